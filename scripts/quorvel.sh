@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# One entry for people and CI: install what is needed, build, then run the
+# program, the tests or the benchmarks.
+#   scripts/quorvel.sh run [program arguments]   start the program on the simulated card
+#   scripts/quorvel.sh test                      plain, ASan+UBSan and TSan builds, all tests
+#   scripts/quorvel.sh bench                     build and run the benchmarks
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() { # build <dir> [cmake options...]
+  local dir=$1; shift
+  cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+# A sanitizer report must fail the run, never scroll by.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=0:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+command=${1:-}
+[ $# -gt 0 ] && shift
+case "$command" in
+  run)
+    bash scripts/install-deps.sh
+    build build
+    cd build/bin
+    export HUDAQ_LIBRARY=${HUDAQ_LIBRARY:-$PWD/libhudaq_sim.so}
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display found: running under a virtual X server (xvfb-run)." >&2
+      exec xvfb-run -a -s "-screen 0 1280x1024x24" ./quorvel "$@"
+    fi
+    exec ./quorvel "$@"
+    ;;
+  test)
+    bash scripts/install-deps.sh
+    export QT_QPA_PLATFORM=offscreen
+    status=0
+    echo "== plain build"
+    build build
+    (cd build && ctest --output-on-failure -j "$jobs") || status=1
+    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+    build build-asan -DQUORVEL_SANITIZE=address
+    (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
+    echo "== ThreadSanitizer build (logging)"
+    build build-tsan -DQUORVEL_SANITIZE=thread -DQUORVEL_PARTS=logging
+    (cd build-tsan && ctest --output-on-failure -j "$jobs" -L logging) || status=1
+    exit $status
+    ;;
+  bench)
+    bash scripts/install-deps.sh
+    build build-bench -DCMAKE_BUILD_TYPE=Release
+    for b in build-bench/bench/*; do
+      [ -x "$b" ] && [ -f "$b" ] && "$b" "$@"
+    done
+    ;;
+  *)
+    echo "usage: scripts/quorvel.sh run|test|bench [arguments]" >&2
+    exit 2
+    ;;
+esac
