@@ -32,6 +32,7 @@ enum LogFlag : uint32_t {
 constexpr int SendNow = 0x100;
 
 constexpr std::size_t LogLineBufferSize = 1024;  // a formatted line is built in this
+constexpr std::size_t LogLineTextEnd = 1019;     // prefix and formatted text end here
 constexpr std::size_t LogPrefixLength = 27;      // "L yyyy/mm/dd hh:mm:ss.mmm  "
 constexpr std::size_t LogTargetSlots = 10;
 

@@ -20,4 +20,13 @@ public:
     // The highest level the target accepts. Atomic because dispatch on any
     // thread reads it while start-up may set it.
     std::atomic<int32_t> level;
+
+protected:
+    // Takes the target out of the log's dispatch and waits until calls of
+    // outputMessage already under way on other threads have returned, so that
+    // no line reaches a target that is being destroyed. Every subclass calls it
+    // at the start of its destructor, before anything outputMessage uses goes;
+    // by the time this base destructor runs, the subclass part is gone already.
+    // Calling it again does nothing.
+    void retire() noexcept;
 };

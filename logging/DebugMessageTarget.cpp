@@ -1,0 +1,14 @@
+#include "DebugMessageTarget.h"
+
+#include "DebuggerOutput.h"
+
+DebugMessageTarget::~DebugMessageTarget()
+{
+    retire();
+}
+
+void DebugMessageTarget::outputMessage(int level, const char *line)
+{
+    if (level == this->level.load(std::memory_order_relaxed))
+        outputDebugString(line);
+}

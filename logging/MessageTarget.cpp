@@ -1,0 +1,14 @@
+#include "MessageTarget.h"
+
+#include "LogTargets.h"
+
+MessageTarget::~MessageTarget()
+{
+    // Backstop for a subclass that did not retire itself.
+    retire();
+}
+
+void MessageTarget::retire() noexcept
+{
+    retireMessageTarget(this);
+}

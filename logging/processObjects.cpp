@@ -1,0 +1,21 @@
+// The log's process-wide objects. They live in this one translation unit so
+// that their order of construction is fixed, and they are destroyed in the
+// reverse order: qtTarget first, debugTarget last.
+
+#include "DebugMessageTarget.h"
+#include "LogMessage.h"
+#include "RepeatCollapse.h"
+#include "TgtQt.h"
+
+#include <mutex>
+
+// Constant-initialised: usable from the moment the process is loaded, and its
+// destructor is registered first, so it runs last.
+constinit DebugMessageTarget debugTarget(Debug);
+
+constinit std::mutex repeatLock;
+
+// --- The log files join here, between repeatLock and qtTarget:
+//     spareLogFile (100000, 1), then mainLogFile (10000000, 99). ---
+
+TgtQt qtTarget(Paranoid);
