@@ -1,0 +1,5 @@
+#include "Picture.h"
+
+#include <utility>
+
+Picture::Picture(std::unique_ptr<Raster2D_8BitRGBA> raster) : raster_(std::move(raster)) {}
