@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libdw-dev libelf-dev libunwind-dev
+  libdw-dev libelf-dev libunwind-dev libc6-dbg
   libspdlog-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   python3

@@ -1,0 +1,6 @@
+#include "NoDebugInfo.h"
+
+extern "C" __attribute__((noinline)) int noDebugInfoFunction(int value)
+{
+    return value * 3 + 1;
+}
