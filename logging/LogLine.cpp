@@ -2,9 +2,7 @@
 
 #include "LogMessage.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -41,15 +39,36 @@ int formatLogPrefix(char *buffer, char letter)
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
-    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    const int millis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm local{};
     localtime_r(&seconds, &local);
-    // The buffer holds the prefix's 27 characters and the terminator; a year
-    // beyond four digits would be cut rather than overflow it.
-    const int written = std::snprintf(buffer, LogPrefixLength + 1,
-                                      "%c %04d/%02d/%02d %02d:%02d:%02d.%03d  ", letter,
-                                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                      local.tm_hour, local.tm_min, local.tm_sec,
-                                      static_cast<int>(millis));
-    return written < 0 ? 0 : std::min(written, static_cast<int>(LogPrefixLength));
+    // "%c %04d/%02d/%02d %02d:%02d:%02d.%03d  " written by hand: snprintf took
+    // a third of the cost of a typical message. Each field keeps its last
+    // digits, so even a year beyond four digits cannot lengthen the prefix.
+    char *out = buffer;
+    const auto put = [&out](int field, int digits) {
+        unsigned value = static_cast<unsigned>(field);
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[i] = static_cast<char>('0' + value % 10);
+        out += digits;
+    };
+    *out++ = letter;
+    *out++ = ' ';
+    put(local.tm_year + 1900, 4);
+    *out++ = '/';
+    put(local.tm_mon + 1, 2);
+    *out++ = '/';
+    put(local.tm_mday, 2);
+    *out++ = ' ';
+    put(local.tm_hour, 2);
+    *out++ = ':';
+    put(local.tm_min, 2);
+    *out++ = ':';
+    put(local.tm_sec, 2);
+    *out++ = '.';
+    put(millis, 3);
+    *out++ = ' ';
+    *out++ = ' ';
+    *out = '\0';
+    return static_cast<int>(out - buffer);
 }
