@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <cxxabi.h>
 #include <elfutils/libdwfl.h>
 #include <gelf.h>
@@ -44,6 +45,8 @@ struct StackWalkSession {
     // libdwfl takes a return address it could not read for the end of the
     // stack; the walk tells the two apart by the reads since the last frame.
     bool readFailed = false;
+    // An exception of a callback, held while libdwfl's C frames are left.
+    std::exception_ptr exception;
 
     ~StackWalkSession()
     {
@@ -125,7 +128,15 @@ const char *baseName(const char *path)
 
 int collectModule(Dwfl_Module *module, void **, const char *, Dwarf_Addr, void *arg)
 {
-    static_cast<std::vector<Dwfl_Module *> *>(arg)->push_back(module);
+    auto &modules = *static_cast<std::vector<Dwfl_Module *> *>(arg);
+    if (modules.size() < modules.capacity())  // never grows: no allocation here
+        modules.push_back(module);
+    return DWARF_CB_OK;
+}
+
+int countModule(Dwfl_Module *, void **, const char *, Dwarf_Addr, void *arg)
+{
+    ++*static_cast<std::size_t *>(arg);
     return DWARF_CB_OK;
 }
 
@@ -227,7 +238,11 @@ void StackWalker::setUp()
 void StackWalker::reportModules()
 {
     StackWalkSession &session = *session_;
+    // No exception may pass libdwfl's C frames, so the list is sized first.
+    std::size_t count = 0;
+    dwfl_getmodules(session.dwfl, countModule, &count, 0);
     std::vector<Dwfl_Module *> modules;
+    modules.reserve(count);
     dwfl_getmodules(session.dwfl, collectModule, &modules, 0);
     std::sort(modules.begin(), modules.end(), [](Dwfl_Module *a, Dwfl_Module *b) {
         Dwarf_Addr startA = 0, startB = 0;
@@ -287,7 +302,10 @@ void StackWalker::walkFrames(const ucontext_t &context)
         onLibraryError("StackWalk64", dwfl_errno(), contextInstructionAddress(context));
         return;
     }
+    session.exception = nullptr;
     int result = dwfl_getthread_frames(session.dwfl, session.thread, frameCallback, this);
+    if (session.exception)
+        std::rethrow_exception(session.exception);
     if (session.ended)
         return;
     if (result == 0 && !session.frameFailed && !session.readFailed) {
@@ -318,9 +336,14 @@ int StackWalker::frameCallback(Dwfl_Frame *frame, void *arg)
         session.frameError = dwfl_errno();
         return DWARF_CB_ABORT;
     }
-    if (session.pending
-        && !walker->reportFrame(session.pendingPc, session.pendingActivation, pc, true)) {
-        session.ended = true;
+    try {
+        if (session.pending
+            && !walker->reportFrame(session.pendingPc, session.pendingActivation, pc, true)) {
+            session.ended = true;
+            return DWARF_CB_ABORT;
+        }
+    } catch (...) {
+        session.exception = std::current_exception();
         return DWARF_CB_ABORT;
     }
     session.pending = true;

@@ -34,7 +34,7 @@ public:
     };
 
     // Reads size bytes at address of this process into buffer; false when
-    // they cannot be read.
+    // they cannot be read. Called from libdw's C code: it must not throw.
     using ReadMemoryFunction = bool (*)(uintptr_t address, void *buffer, std::size_t size,
                                         void *userData);
 
