@@ -3,6 +3,7 @@
 // reverse order: qtTarget first, debugTarget last.
 
 #include "DebugMessageTarget.h"
+#include "LogFile.h"
 #include "LogMessage.h"
 #include "RepeatCollapse.h"
 #include "TgtQt.h"
@@ -15,7 +16,9 @@ constinit DebugMessageTarget debugTarget(Debug);
 
 constinit std::mutex repeatLock;
 
-// --- The log files join here, between repeatLock and qtTarget:
-//     spareLogFile (100000, 1), then mainLogFile (10000000, 99). ---
+// Built, destroyed, and otherwise never used.
+LogFile spareLogFile(100000, 1);
+// The program's log: start-up configures and attaches it.
+LogFile mainLogFile(10000000, 99);
 
 TgtQt qtTarget(Paranoid);

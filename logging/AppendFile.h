@@ -1,0 +1,36 @@
+#pragma once
+// A file that is only ever appended to, written in gathered pieces.
+
+#include <cstddef>
+#include <cstdint>
+
+struct OutputPiece {
+    const char *data;
+    std::size_t size;
+};
+
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile() { close(); }
+    AppendFile(const AppendFile &) = delete;
+    AppendFile &operator=(const AppendFile &) = delete;
+
+    // Opens the file for writing at its end, creating it when it does not
+    // exist and keeping its content when it does; others may read it
+    // meanwhile. False on failure, with lastSystemError() telling why.
+    bool open(const char *path) noexcept;
+    bool isOpen() const noexcept { return fd_ >= 0; }
+    void close() noexcept;
+
+    // The file's size, that is the position at its end; false on failure.
+    bool size(uint64_t &bytes) noexcept;
+
+    // Writes the pieces one after the other at the end of the file, in as
+    // few system calls as it can. Returns the number of bytes written: the
+    // sum of the sizes, or fewer when writing failed.
+    std::size_t write(const OutputPiece *pieces, std::size_t count) noexcept;
+
+private:
+    int fd_ = -1;
+};

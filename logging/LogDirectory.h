@@ -1,0 +1,31 @@
+#pragma once
+// The directory of the log files and the file operations done in it, apart
+// from writing (AppendFile.h).
+
+#include <cstdint>
+#include <string>
+
+// The directory the log files go to, ending in a separator: `requested`
+// without its trailing blanks, tabs, line breaks and separators (both '/'
+// and '\\') when what remains is an existing directory, else the system's
+// temporary directory.
+std::string logDirectory(const char *requested);
+
+// The system's temporary directory ($TMPDIR when that is a directory, else
+// /tmp), ending in a separator.
+std::string temporaryDirectory();
+
+// Of the files in `directory` (which ends in a separator) whose names are
+// `prefix`, anything, ".", `extension`, finds the one written last; between
+// equal times the one listed later wins. Directories do not count. Sets
+// `name` to that file's name without the directory and returns true, or
+// returns false when there is none.
+bool findLatestFile(const std::string &directory, const std::string &prefix,
+                    const std::string &extension, std::string &name);
+
+// Deletes a file. Returns 0 when the file is gone afterwards (deleted, or not
+// there to begin with), else the system's error code.
+uint32_t deleteFile(const char *path) noexcept;
+
+// Creates the file, or empties it when it exists, and closes it again.
+void createEmptyFile(const char *path) noexcept;

@@ -1,0 +1,404 @@
+#include "LogFile.h"
+
+#include "LogDirectory.h"
+#include "LogFileHeader.h"
+#include "LogMessage.h"
+#include "ProgramFile.h"
+#include "SystemError.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <system_error>
+
+namespace {
+constexpr std::size_t MarkLength = sizeof(LogFile::BufferFullMark) - 1;
+
+// While lines keep coming, the writer looks for more after this pause
+// instead of sleeping until a producer wakes it: producers then find it
+// awake and queue a line without a wake-up, which would cost them several
+// times the rest of the work. The file stays open through the pause.
+constexpr auto BurstPause = std::chrono::milliseconds(2);
+
+// Lines gathered into one write at most.
+constexpr std::size_t MaxGather = 1024;
+
+// The destructor's bound for writing out what is queued.
+constexpr uint32_t FinalFlushCount = 20;
+constexpr uint32_t FinalFlushPauseMs = 100;
+
+constexpr char UnexpectedEnd[] = "LogFile: Unexpected crash in log thread.";
+
+// The writer's last word must not end the process.
+void sendQuietly(LogMessage &message) noexcept
+{
+    try {
+        message.send();
+    } catch (...) {
+    }
+}
+}
+
+LogFile::LogFile(uint32_t maxFileSize, uint32_t filesKept)
+    : MessageTarget(Debug), maxFileSize(maxFileSize), filesKept(filesKept)
+{
+}
+
+LogFile::~LogFile()
+{
+    flush(FinalFlushCount, FinalFlushPauseMs);
+    active = false;
+    {
+        std::lock_guard<std::mutex> guard(ringLock);
+        stopEvent = true;
+    }
+    wakeup.notify_all();
+    if (writerThread.joinable())
+        writerThread.join();
+    // The writer's own lines came back here until it ended; from now on no
+    // line may arrive, since the ring goes.
+    retire();
+    for (Slot &slot : lineRing)
+        freeSlot(slot);
+}
+
+void LogFile::configure(const char *directory, const char *prefix, const char *extension,
+                        uint32_t numberWidth)
+{
+    LogFileSeries named(logDirectory(directory), prefix != nullptr ? prefix : "",
+                        extension != nullptr ? extension : "", numberWidth);
+    if (!named.namesFit()) {
+        LogMessage(Warning,
+                   "LogFile: Names of log files in \"%s\" beginning with \"%s\" and ending in "
+                   "\".%s\" would be longer than %zu characters; the configuration is refused.",
+                   named.directory().c_str(), prefix != nullptr ? prefix : "",
+                   extension != nullptr ? extension : "", LogFileSeries::MaxNameLength)
+            .send();
+        return;
+    }
+    const uint32_t current = named.currentNumber();
+    auto configuration = std::make_unique<Configuration>(Configuration{std::move(named), current});
+    {
+        std::lock_guard<std::mutex> guard(ringLock);
+        pendingConfiguration = std::move(configuration);
+    }
+    active = true;
+
+    char path[ProgramFileData::PathSize];
+    ProgramFileData program;
+    describeProgramFile(programFilePath(path, sizeof path) ? path : nullptr, program);
+
+    if (!writerThread.joinable()) {
+        try {
+            writerThread = std::thread(&LogFile::writerMain, this);
+        } catch (const std::system_error &) {
+            throw LogMessage(Fatal, "LogFile: Cannot create logger thread.");
+        }
+    }
+
+    // Straight into this file's ring and no other target's, together, so
+    // that no line comes between them.
+    HeaderLine start;
+    HeaderLine file;
+    HeaderLine modification;
+    formatStartLine(start);
+    formatFileLine(file, program);
+    formatModificationLine(modification, program);
+    if (Fatal <= level.load(std::memory_order_relaxed)) {
+        const char *const header[] = {start, file, modification};
+        static_assert(std::size(header) <= MaxLinesTogether);
+        queueLines(header, std::size(header));
+    }
+}
+
+void LogFile::outputMessage(int level, const char *line)
+{
+    if (level <= this->level.load(std::memory_order_relaxed))
+        queueLines(&line, 1);
+}
+
+void LogFile::queueLines(const char *const *lines, std::size_t count)
+{
+    // Copied before the lock is taken, to keep the critical section short.
+    Slot copies[MaxLinesTogether] = {};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t length = std::strlen(lines[i]);
+        char *copy = new (std::nothrow) char[length + 1];
+        if (copy != nullptr) {
+            std::memcpy(copy, lines[i], length + 1);
+            copies[i] = {copy, length};
+        }
+    }
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> guard(ringLock);
+        bool queued = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            // A line without memory for its copy is lost like one behind a full ring.
+            if (copies[i].text == nullptr || ringState.load(std::memory_order_relaxed) == Full)
+                continue;
+            const std::size_t next = (writeIndex + 1) % RingSlots;
+            Slot &slot = lineRing[writeIndex];
+            if (next == readIndex) {
+                slot = {BufferFullMark, MarkLength};
+            } else {
+                slot = copies[i];
+                copies[i] = {};
+            }
+            writeIndex = next;
+            ringState.store(next == readIndex ? Full : HoldsLines, std::memory_order_relaxed);
+            queued = true;
+        }
+        if (queued && active.load(std::memory_order_relaxed))
+            wake = raiseMsgEvent();
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        freeSlot(copies[i]);
+    if (wake)
+        wakeup.notify_one();
+}
+
+void LogFile::flush(uint32_t count, uint32_t pauseMs)
+{
+    for (uint64_t round = 0; round < uint64_t{count} + 2; ++round) {
+        if (ringState.load() == Empty && !draining.load())
+            return;
+        // Never wait for the lock: the thread that holds it may be the one
+        // this runs on, interrupted by a signal.
+        std::unique_lock<std::mutex> lock(ringLock, std::try_to_lock);
+        if (lock.owns_lock()) {
+            const bool wake = raiseMsgEvent();
+            lock.unlock();
+            if (wake)
+                wakeup.notify_one();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+}
+
+bool LogFile::raiseMsgEvent() noexcept
+{
+    msgEvent = true;
+    const bool wake = writerAsleep;
+    writerAsleep = false;
+    return wake;
+}
+
+void LogFile::writerMain()
+{
+    bool failed = true;
+    try {
+        writerLoop();
+        failed = false;
+    } catch (LogMessage &message) {
+        active = false;
+        sendQuietly(message);
+    } catch (...) {
+        active = false;
+        LogMessage message(Severe, UnexpectedEnd);
+        sendQuietly(message);
+    }
+    active = false;
+    draining = false;
+    fileHandle.close();
+    if (failed) {
+        char marker[LogFileSeries::MaxNameLength + sizeof FailureMarkerName];
+        std::snprintf(marker, sizeof marker, "%s%s", series.directory().c_str(), FailureMarkerName);
+        createEmptyFile(marker);
+    }
+}
+
+void LogFile::writerLoop()
+{
+    bool busy = false;  // the last wake-up found lines
+    std::unique_lock<std::mutex> lock(ringLock);
+    for (;;) {
+        if (!msgEvent && !stopEvent) {
+            if (busy) {
+                // Producers do not wake a writer in this pause; StopEvent does.
+                wakeup.wait_for(lock, BurstPause, [this] { return stopEvent; });
+                if (!msgEvent && !stopEvent) {
+                    // The burst is over.
+                    busy = false;
+                    lock.unlock();
+                    fileHandle.close();
+                    lock.lock();
+                    continue;
+                }
+            } else {
+                writerAsleep = true;
+                wakeup.wait(lock, [this] { return msgEvent || stopEvent; });
+                writerAsleep = false;
+            }
+        }
+        // StopEvent wins over MsgEvent.
+        if (stopEvent)
+            return;
+        msgEvent = false;
+        if (!active.load())
+            continue;
+        std::unique_ptr<Configuration> configuration = std::move(pendingConfiguration);
+        lock.unlock();
+        if (configuration)
+            adopt(*configuration);
+        busy = emptyRing();
+        lock.lock();
+    }
+}
+
+void LogFile::adopt(Configuration &configuration)
+{
+    fileHandle.close();
+    series = std::move(configuration.series);
+    fileNumber = configuration.fileNumber;
+    reportFlags = 0;
+    pathBuffer.assign(series.longestName() + 1, '\0');
+}
+
+bool LogFile::emptyRing()
+{
+    draining = true;
+    bool tookLines = false;
+    bool burstEnds = false;
+    // Stops when the file is no longer active even with lines left: the
+    // writer's own messages could otherwise keep it here for ever.
+    while (!burstEnds && active.load()) {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        {
+            std::lock_guard<std::mutex> guard(ringLock);
+            const int32_t state = ringState.load(std::memory_order_relaxed);
+            if (state == Empty)
+                break;
+            first = readIndex;
+            count = state == Full ? RingSlots : (writeIndex + RingSlots - readIndex) % RingSlots;
+        }
+        // The lines between first and first + count stay in their slots until
+        // they are written: producers only ever fill the free slots.
+        tookLines = true;
+        while (count > 0 && !burstEnds) {
+            const std::size_t done = writeSlots(first, count, burstEnds);
+            first = (first + done) % RingSlots;
+            count -= done;
+        }
+    }
+    draining = false;
+    return tookLines;
+}
+
+std::size_t LogFile::writeSlots(std::size_t first, std::size_t count, bool &burstEnds)
+{
+    uint64_t size = 0;
+    if ((!fileHandle.isOpen() && !openCurrentFile()) || !fileHandle.size(size)) {
+        // The line in hand is lost; the rest wait for the next wake-up.
+        releaseSlots(1);
+        burstEnds = true;
+        return 1;
+    }
+    // Gather lines up to the one that brings the file to its limit.
+    OutputPiece pieces[MaxGather];
+    std::size_t taken = 0;
+    uint64_t total = 0;
+    bool fileFull = false;
+    while (taken < count && taken < MaxGather && !fileFull) {
+        const Slot &slot = lineRing[(first + taken) % RingSlots];
+        pieces[taken++] = {slot.text, slot.length};
+        total += slot.length;
+        fileFull = size + total >= maxFileSize;
+    }
+    const std::size_t written = fileHandle.write(pieces, taken);
+    if (written < total) {
+        // As if each line had been written alone: the lines before the
+        // failure are written, the one it hit is lost, the burst ends.
+        std::size_t whole = 0;
+        for (uint64_t bytes = 0; bytes + pieces[whole].size <= written; ++whole)
+            bytes += pieces[whole].size;
+        releaseSlots(whole + 1);
+        burstEnds = true;
+        return whole + 1;
+    }
+    releaseSlots(taken);
+    if (fileFull) {
+        rotate();
+        fileHandle.close();
+    }
+    return taken;
+}
+
+bool LogFile::openCurrentFile()
+{
+    series.formName(fileNumber, pathBuffer.data());
+    if (!fileHandle.open(pathBuffer.data())) {
+        const uint32_t error = lastSystemError();
+        if (!(reportFlags & OpenFailureReported)) {
+            reportFlags |= OpenFailureReported;
+            char text[SystemErrorTextSize];
+            LogMessage(Warning, "LogFile: Cannot open log file %s. Error: 0x%08X (%s)",
+                       pathBuffer.data(), error, systemErrorText(error, text, sizeof text))
+                .send();
+        }
+        return false;
+    }
+    checkFreeSpace();
+    if (announceOpen) {
+        announceOpen = false;
+        LogMessage(Info, "LogFile: File \"%s\" opened.", pathBuffer.data()).send();
+    }
+    return true;
+}
+
+void LogFile::checkFreeSpace()
+{
+    uint64_t available = 0;
+    if (!freeSpaceQuery.load()(series.directory().c_str(), available))
+        return;
+    if (available >= maxFileSize) {
+        reportFlags &= ~LowSpaceReported;
+    } else if (!(reportFlags & LowSpaceReported)) {
+        reportFlags |= LowSpaceReported;
+        LogMessage(Warning, "LogFile: Not enough space in directory \"%s\".",
+                   series.directory().c_str())
+            .send();
+    }
+}
+
+void LogFile::rotate()
+{
+    const uint32_t range = series.numberRange();
+    fileNumber = (fileNumber + 1) % range;
+    // The file filesKept places back in the cycle, counted without wrapping
+    // below zero: with 99 kept of 100 it is the one after the new current.
+    const uint32_t oldest = (fileNumber + range - filesKept % range) % range;
+    series.formName(oldest, pathBuffer.data());
+    const uint32_t error = deleteFile(pathBuffer.data());
+    if (error != 0) {
+        char text[SystemErrorTextSize];
+        LogMessage(Warning, "LogFile: Cannot delete old log file \"%s\". Error=0x%08X (%s)",
+                   pathBuffer.data(), error, systemErrorText(error, text, sizeof text))
+            .send();
+    }
+    std::lock_guard<std::mutex> guard(ringLock);
+    raiseMsgEvent();
+}
+
+void LogFile::releaseSlots(std::size_t count) noexcept
+{
+    // Only the writer takes lines out, so readIndex is where its lines begin.
+    std::size_t index = readIndex;
+    for (std::size_t i = 0; i < count; ++i) {
+        freeSlot(lineRing[index]);
+        index = (index + 1) % RingSlots;
+    }
+    std::lock_guard<std::mutex> guard(ringLock);
+    readIndex = index;
+    ringState.store(readIndex == writeIndex ? Empty : HoldsLines, std::memory_order_relaxed);
+}
+
+void LogFile::freeSlot(Slot &slot) noexcept
+{
+    if (slot.text != BufferFullMark)
+        delete[] slot.text;
+    slot = {};
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The log file target: producers queue copies of their lines in a ring, and
+// the file's own writer thread appends them to a numbered series of files,
+// starting the next file when one reaches its size limit and deleting the
+// oldest.
+
+#include "AppendFile.h"
+#include "DiskSpace.h"
+#include "LogFileSeries.h"
+#include "MessageTarget.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class LogFile : public MessageTarget {
+public:
+    static constexpr std::size_t RingSlots = 5000;
+    // Takes the last free slot of the ring in place of the line that fills it.
+    static constexpr char BufferFullMark[] = "--- *** Log file buffer is full. *** ---\r\n";
+    static constexpr char FailureMarkerName[] = "LogFile thread failed.err";
+
+    // A file that has reached maxFileSize bytes is finished; at most
+    // filesKept numbered files exist.
+    LogFile(uint32_t maxFileSize, uint32_t filesKept);
+    // Writes out what is queued (within a bounded time), then ends the
+    // writer; lines still queued after that are lost.
+    ~LogFile() override;
+
+    // Names the series, finds its current file, starts the writer and queues
+    // the header lines. A directory that does not exist is replaced by the
+    // temporary directory. Names longer than the series allows are refused:
+    // a warning is sent and the earlier configuration stays. Throws a
+    // LogMessage when the writer thread cannot be started.
+    void configure(const char *directory, const char *prefix, const char *extension,
+                   uint32_t numberWidth);
+
+    // Queues a copy of the line when `level` is within this target's level,
+    // and wakes the writer. Never waits for the file.
+    void outputMessage(int level, const char *line) override;
+
+    // Gives the writer up to count + 2 pauses of pauseMs to write out what is
+    // queued; returns as soon as nothing is queued or being written. Takes
+    // no lock that it would wait for, so a signal handler may call it.
+    void flush(uint32_t count, uint32_t pauseMs);
+
+    // For tests: where the writer asks for the free space of the directory.
+    // Set before configure.
+    void setFreeSpaceQuery(FreeSpaceQuery query) { freeSpaceQuery = query; }
+
+private:
+    enum RingState : int32_t { Full = 0, Empty = 1, HoldsLines = 2 };
+    enum ReportFlag : uint32_t { OpenFailureReported = 1, LowSpaceReported = 2 };
+
+    struct Slot {
+        const char *text;  // owned, unless it is BufferFullMark
+        std::size_t length;
+    };
+
+    // What configure hands to the writer.
+    struct Configuration {
+        LogFileSeries series;
+        uint32_t fileNumber;
+    };
+
+    // Queues copies of up to MaxLinesTogether lines one after the other,
+    // with no other line between them, and wakes the writer once.
+    void queueLines(const char *const *lines, std::size_t count);
+    static constexpr std::size_t MaxLinesTogether = 3;
+
+    void writerMain();
+    void writerLoop();
+    void adopt(Configuration &configuration);
+    bool emptyRing();
+    std::size_t writeSlots(std::size_t first, std::size_t count, bool &burstEnds);
+    bool openCurrentFile();
+    void checkFreeSpace();
+    void rotate();
+    void releaseSlots(std::size_t count) noexcept;
+    // Sets MsgEvent under ringLock; true when the writer sleeps and must be
+    // woken once the lock is released.
+    bool raiseMsgEvent() noexcept;
+    static void freeSlot(Slot &slot) noexcept;
+
+    const uint32_t maxFileSize;
+    const uint32_t filesKept;
+
+    // Guarded by ringLock, together with the events below.
+    std::mutex ringLock;
+    std::atomic<int32_t> ringState{Empty};  // read without the lock by flush
+    Slot lineRing[RingSlots] = {};
+    std::size_t readIndex = 0;
+    std::size_t writeIndex = 0;
+    // MsgEvent (auto-reset) and StopEvent (manual-reset). The writer waits on
+    // `wakeup` for either; producers notify only a writer that said it sleeps.
+    bool msgEvent = false;
+    bool stopEvent = false;
+    bool writerAsleep = false;
+    std::condition_variable wakeup;
+    std::unique_ptr<Configuration> pendingConfiguration;
+
+    std::atomic<bool> active{false};
+    std::atomic<bool> draining{false};
+    std::atomic<FreeSpaceQuery> freeSpaceQuery{availableDiskSpace};
+    std::thread writerThread;
+
+    // The writer's own; it takes a new configuration at its next wake-up.
+    LogFileSeries series;
+    std::vector<char> pathBuffer;
+    uint32_t fileNumber = 0;
+    uint32_t reportFlags = 0;
+    bool announceOpen = true;
+    AppendFile fileHandle;
+    uint64_t fileSize = 0;
+};
+
+extern LogFile spareLogFile;
+extern LogFile mainLogFile;

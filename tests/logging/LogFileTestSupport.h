@@ -1,0 +1,70 @@
+#pragma once
+// Shared pieces of the log file's tests: a directory of each test's own, a
+// target that keeps every line the log dispatches, and file contents with
+// their times masked.
+
+#include "LogFile.h"
+#include "LogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+// Records every line dispatched to it and lets a test wait for lines.
+class CapturedLines : public RecordingTarget {
+public:
+    CapturedLines();
+    ~CapturedLines() override;
+
+    void outputMessage(int level, const char *line) override;
+
+    // Waits (a few seconds at most) until `count` lines contain `text`, their
+    // times masked as maskTimes does; returns how many do.
+    std::size_t waitFor(const std::string &text, std::size_t count = 1);
+    std::size_t count(const std::string &text);
+
+private:
+    std::mutex lock;
+    std::condition_variable added;
+};
+
+// A directory of the test's own, the capture attached to the log, and the
+// flags start-up leaves (only FlattenLines).
+class LogFileTest : public LogStateTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A log file attached to the log, as start-up attaches mainLogFile.
+    std::unique_ptr<LogFile> makeLogFile(uint32_t maxFileSize, uint32_t filesKept);
+    // Name of file `number` of the test's series in `in`.
+    static std::string seriesName(const fs::path &in, uint32_t number, int numberWidth = 2);
+    std::vector<std::string> filesIn(const fs::path &in) const;
+
+    fs::path directory;
+    CapturedLines captured;
+};
+
+constexpr char TestPrefix[] = "Pelvar_GUI";
+constexpr char TestExtension[] = "log";
+
+// Waits until the writer has written everything queued.
+void waitUntilWritten(LogFile &file);
+
+std::string readFile(const fs::path &path);
+// Every "yyyy/mm/dd hh:mm:ss.mmm" replaced by "YYYY/MM/DD hh:mm:ss.mmm",
+// except the program file's modification time, which a test can know.
+std::string maskTimes(const std::string &text);
+// The lines of a text, each with its line feed.
+std::vector<std::string> splitLines(const std::string &text);
+// A file's last-write time in UTC, as the header shows it.
+std::string modificationText(const char *path);
+// The path of this test program.
+std::string programPath();
