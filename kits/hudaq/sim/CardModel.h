@@ -1,0 +1,103 @@
+#pragma once
+// The simulated card: register memory, the two channels' frame clocks, the
+// interrupt line and the DMA engine, on the model's clock. Every public call
+// first looks at the registers for the program's writes. With the real clock
+// a card thread also looks once a millisecond and runs frames and
+// completions at their times; with the manual clock only the calls move time.
+
+#include "DmaEngine.h"
+#include "FrameClock.h"
+#include "FrameHistory.h"
+#include "IrqLine.h"
+#include "RegisterFile.h"
+#include "SimClock.h"
+#include "SimConfig.h"
+#include "hudaq.h"
+#include "hudaq_sim_control.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace hudaqsim {
+
+class CardModel {
+public:
+    // Throws std::bad_alloc when the regions or the buffer cannot be mapped.
+    explicit CardModel(const SimConfig &config);
+    ~CardModel();
+    CardModel(const CardModel &) = delete;
+    CardModel &operator=(const CardModel &) = delete;
+
+    // The device functions.
+    const DeviceResources *resources();
+    int dmaInfo(uint64_t *busAddress, void **hostAddress, uint32_t *size);
+    int waitForIrq(uint32_t timeoutMs);
+    // Answers every waiter -1 and ends the card thread.
+    void close();
+
+    // The control interface (hudaq_sim_control.h).
+    void sync();
+    int64_t now();
+    int advance(uint64_t ns);
+    int advanceFrames(int channel, uint32_t frames);
+    int setAutoAdvance(uint32_t threads);
+    int waiters();
+    bool registerStats(int region, uint32_t offset, HudaqSimRegisterStats *stats);
+    void resetRegisterStats();
+    void raiseIrq(uint32_t bits);
+    HudaqSimCounters counters();
+    int descriptors(HudaqSimDescriptorRecord *records, int max);
+    void setFaults(uint32_t faults);
+    uint32_t faults();
+    bool frameInfo(uint32_t frameId, HudaqSimFrameInfo *info);
+    HudaqSimFrameInfo currentFrame();
+
+private:
+    // All below run with mutex_ held.
+
+    // Finds the program's writes and acts on them; with the manual clock also
+    // runs what falls due at the present moment.
+    void look();
+    void observe();
+    void react(const RegisterWrite &write);
+    // Sets a card-owned register to (value & ~clear) | set.
+    void updateOwned(SimReg reg, uint32_t clear, uint32_t set);
+    void setOwned(SimReg reg, uint32_t value) { updateOwned(reg, UINT32_MAX, value); }
+
+    uint64_t nextEvent() const;
+    // Runs every event due up to target in time order, the waiters'
+    // deadlines included, and wakes the waiters when anything happened.
+    void runUntil(uint64_t target);
+    void autoAdvance();
+    void cardThread();
+
+    void produceFrame(int channel);
+    void frameSize(uint32_t sequence, uint32_t *width, uint32_t *height) const;
+    void raise(uint32_t bits);
+    void startDma();
+    void completeDma();
+    void stopDma();
+
+    const SimConfig config_;
+    SimClock clock_;
+    std::mutex mutex_;
+    std::condition_variable irqWake_;
+    std::condition_variable cardWake_;
+    RegisterFile regs_;
+    DmaEngine dma_;
+    FrameHistory frames_;
+    FrameClock channels_[2];
+    IrqLine irq_;
+    DeviceResources resources_;
+    uint32_t faults_;
+    uint32_t autoAdvanceThreads_ = 0;
+    uint64_t dmaDueAt_ = Never;
+    RecordedFrame dmaFrame_{};
+    uint32_t lostIrqCount_ = 0;
+    HudaqSimCounters counters_{};
+    bool closed_ = false;
+    std::thread thread_;
+};
+
+}  // namespace hudaqsim

@@ -1,0 +1,26 @@
+#include "FrameClock.h"
+
+#include "SimClock.h"
+
+namespace hudaqsim {
+
+void FrameClock::start(uint64_t now)
+{
+    running_ = true;
+    start_ = now;
+    count_ = 0;
+}
+
+uint64_t FrameClock::dueAfter(uint64_t frames) const
+{
+    if (!running_ || rate_ == 0)
+        return Never;
+    // ns = n * 10^12 / rate in millihertz; 128 bits keep it exact for any n.
+    const unsigned __int128 n = count_ + frames;
+    const unsigned __int128 offset = n * 1000000000000ull / rate_;
+    if (offset >= Never - start_)
+        return Never;
+    return start_ + uint64_t(offset);
+}
+
+}  // namespace hudaqsim

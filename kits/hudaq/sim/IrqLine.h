@@ -1,0 +1,39 @@
+#pragma once
+// The card's interrupt line as the threads in HudaqWaitForIrq see it: each
+// waiter is answered 1 by the first interrupt raised after it began, 0 at its
+// deadline, -1 when the card is closed. Waking the threads is the caller's
+// part. Not thread-safe; the card model serialises the calls.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace hudaqsim {
+
+struct IrqWaiter {
+    uint64_t deadline;  // model time
+    int result = Pending;
+
+    static constexpr int Pending = -100;
+};
+
+class IrqLine {
+public:
+    void add(IrqWaiter *waiter) { waiters_.push_back(waiter); }
+    void remove(IrqWaiter *waiter);
+
+    void raise() { answer(1, UINT64_MAX); }
+    void expire(uint64_t now) { answer(0, now); }
+    void close() { answer(-1, UINT64_MAX); }
+
+    size_t pending() const;
+    uint64_t earliestDeadline() const;  // UINT64_MAX when none is pending
+
+private:
+    // Answers every pending waiter whose deadline is at most until.
+    void answer(int result, uint64_t until);
+
+    std::vector<IrqWaiter *> waiters_;
+};
+
+}  // namespace hudaqsim

@@ -1,0 +1,66 @@
+#include "SimFaults.h"
+
+#include "hudaq_sim_control.h"
+
+namespace hudaqsim {
+
+namespace {
+
+struct FaultName {
+    std::string_view name;
+    uint32_t bit;
+};
+
+constexpr FaultName faultNames[] = {
+    {"nocard", HUDAQ_SIM_FAULT_NOCARD},     {"noresources", HUDAQ_SIM_FAULT_NORESOURCES},
+    {"dmainfo", HUDAQ_SIM_FAULT_DMAINFO},   {"dmahang", HUDAQ_SIM_FAULT_DMAHANG},
+    {"dmalate", HUDAQ_SIM_FAULT_DMALATE},   {"wrongid", HUDAQ_SIM_FAULT_WRONGID},
+    {"stuckid", HUDAQ_SIM_FAULT_STUCKID},   {"resize", HUDAQ_SIM_FAULT_RESIZE},
+    {"lostirq", HUDAQ_SIM_FAULT_LOSTIRQ},   {"oversize", HUDAQ_SIM_FAULT_OVERSIZE},
+};
+
+std::string knownNames()
+{
+    std::string names;
+    for (const FaultName &f : faultNames) {
+        if (!names.empty())
+            names += ", ";
+        names += f.name;
+    }
+    return names;
+}
+
+}  // namespace
+
+std::optional<uint32_t> parseFaults(std::string_view text, std::string *error)
+{
+    uint32_t faults = 0;
+    for (;;) {
+        const size_t plus = text.find('+');
+        const std::string_view name = text.substr(0, plus);
+        const FaultName *found = nullptr;
+        for (const FaultName &f : faultNames)
+            if (f.name == name)
+                found = &f;
+        if (!found) {
+            *error = name.empty() ? std::string("an empty fault name")
+                                  : "unknown fault \"" + std::string(name) + "\"";
+            *error += " (known: " + knownNames() + ")";
+            return std::nullopt;
+        }
+        faults |= found->bit;
+        if (plus == std::string_view::npos)
+            return faults;
+        text.remove_prefix(plus + 1);
+    }
+}
+
+uint32_t allFaults()
+{
+    uint32_t all = 0;
+    for (const FaultName &f : faultNames)
+        all |= f.bit;
+    return all;
+}
+
+}  // namespace hudaqsim

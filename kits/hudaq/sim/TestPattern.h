@@ -1,0 +1,17 @@
+#pragma once
+// The card's pictures as a pure function of the frame: the moving pattern,
+// the caption a person reads and the stamp a test reads.
+
+#include "hudaq_sim_control.h"
+
+#include <cstdint>
+
+namespace hudaqsim {
+
+// Whether info describes a picture that can be rendered (size, pattern).
+bool validFrame(const HudaqSimFrameInfo &info);
+
+// Fills width * height words.
+void renderFrame(const HudaqSimFrameInfo &info, uint32_t *pixels);
+
+}  // namespace hudaqsim

@@ -1,0 +1,76 @@
+// The five device functions of the simulated card: a thin C layer over the
+// card model. No exception leaves the library.
+
+#pragma GCC visibility push(default)
+#include "hudaq.h"
+#pragma GCC visibility pop
+
+#include "DeviceTable.h"
+#include "ErrorLine.h"
+#include "SimConfig.h"
+
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+using namespace hudaqsim;
+
+namespace {
+
+// The simulated machine holds one card, number 1.
+constexpr int CardNumber = 1;
+
+}  // namespace
+
+extern "C" {
+
+HUDAQHANDLE HudaqOpenDevice(const char * /*name*/, int order, int /*flags*/)
+{
+    if (order != CardNumber)
+        return 0;
+    try {
+        const char *env = std::getenv("HUDAQ_SIM");
+        std::string error;
+        const auto config = parseSimConfig(env ? env : "", &error);
+        if (!config) {
+            reportError(error);
+            return 0;
+        }
+        if (config->faults & HUDAQ_SIM_FAULT_NOCARD)
+            return 0;
+        return addCard(std::make_shared<CardModel>(*config));
+    } catch (const std::bad_alloc &) {
+        reportError("cannot map the card's registers and its DMA buffer");
+    } catch (const std::exception &e) {
+        reportError(std::string("cannot open the card: ") + e.what());
+    }
+    return 0;
+}
+
+void HudaqCloseDevice(HUDAQHANDLE h)
+{
+    try {
+        if (const CardPtr card = removeCard(h))
+            card->close();
+    } catch (const std::exception &e) {
+        reportError(std::string("cannot close the card: ") + e.what());
+    }
+}
+
+const DeviceResources *HudaqGetDeviceResources(HUDAQHANDLE h)
+{
+    return withCard(h, static_cast<const DeviceResources *>(nullptr),
+                    [](CardModel &card) { return card.resources(); });
+}
+
+int HudaqGetDMAinfo(HUDAQHANDLE h, uint64_t *busAddress, void **hostAddress, uint32_t *size)
+{
+    return withCard(h, -1, [&](CardModel &card) { return card.dmaInfo(busAddress, hostAddress, size); });
+}
+
+int HudaqWaitForIrq(HUDAQHANDLE h, uint32_t timeoutMs, int /*flags*/)
+{
+    return withCard(h, -1, [&](CardModel &card) { return card.waitForIrq(timeoutMs); });
+}
+
+}  // extern "C"
