@@ -1,0 +1,70 @@
+// The main window's auxiliary commands: choosing a configuration file, the
+// self-check and opening the user manual.
+
+#include "Pelvar_TestGui.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+
+#include "logging/LogMessage.h"
+
+namespace {
+
+// Below the executable's directory, so that the manual is found whatever the
+// working directory.
+constexpr char UserManualPath[] = "/Doc/Quorvel.pdf";
+
+bool canOpenForReading(const QString &path)
+{
+    const QByteArray bytes = path.toLocal8Bit();
+    // A directory opens as a stream here but is no configuration file.
+    std::error_code error;
+    if (std::filesystem::is_directory(bytes.constData(), error))
+        return false;
+    std::ifstream stream(bytes.constData());
+    return stream.good();
+}
+
+}  // namespace
+
+void Pelvar_TestGui::slotConfiguration()
+{
+    const QString name = QFileDialog::getOpenFileName(this, tr("Open configuration file"), QDir::currentPath(),
+                                                      tr("Configuration File (*.conf)"))
+                             .trimmed();
+    if (name.isEmpty())
+        return;
+    checkConfigurationFile(name);
+}
+
+void Pelvar_TestGui::checkConfigurationFile(const QString &path)
+{
+    if (canOpenForReading(path))
+        return;
+    // Built from the finished text: a path may hold printf directives.
+    LogMessage(tr("Cannot open configuration file: '%0'").arg(path).toLocal8Bit().constData(), Error).send();
+}
+
+void Pelvar_TestGui::slotTriggered_SelfCheck()
+{
+    LogMessage(tr("-------Self-check started.-------").toLocal8Bit().constData(), Info).send();
+    LogMessage(tr("-------End of self-check summary-------.").toLocal8Bit().constData(), Info).send();
+}
+
+void Pelvar_TestGui::slotTriggered_UMA()
+{
+    const QString path = QCoreApplication::applicationDirPath() + QLatin1String(UserManualPath);
+    // The desktop's opener is started detached and reports success even for
+    // a missing file, so a missing manual is caught here.
+    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        QMessageBox::warning(this, tr("Quorvel"), tr("The pdf file with User Manual cannot be found!"),
+                             QMessageBox::Ok, QMessageBox::NoButton);
+}

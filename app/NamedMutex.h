@@ -1,0 +1,21 @@
+#pragma once
+// The program's named mutex: a lock file that the process holds with a
+// shared flock for as long as it lives, so that another process can see that
+// an instance runs (an exclusive, non-blocking flock on the same file fails).
+// The descriptor is never closed; it goes with the process.
+
+#include <string>
+
+// "Global\" names are system-wide and live in /tmp; other names are per user
+// and live in $XDG_RUNTIME_DIR. Empty when the name has no place (no runtime
+// directory, or a name with a slash in it).
+std::string namedMutexPath(const char *name);
+
+// Creates the named mutex; false when it could not be created.
+bool createNamedMutex(const char *name);
+
+// Opens (creating if needed) and locks the lock file at path. The fixed name
+// sits in a shared directory, so a planted link is not followed, a planted
+// pipe cannot block the open and the file is never truncated. Returns the
+// descriptor, or -1.
+int openLockFile(const std::string &path);

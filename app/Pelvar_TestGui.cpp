@@ -1,0 +1,125 @@
+#include "Pelvar_TestGui.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "AboutDialog.h"
+#include "Winsock.h"
+#include "logging/LogMessage.h"
+#include "logging/TgtQt.h"
+#include "ui_QuorvelWindow.h"
+
+namespace {
+
+constexpr int StartupImageWidth = 512;
+constexpr int StartupImageHeight = 400;
+constexpr int NoiseSquareSize = 256;
+constexpr int StatusIntervalMs = 1000;
+constexpr int FrameIntervalMs = 100;
+constexpr int SelfCheckDelayMs = 500;
+
+}  // namespace
+
+Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::QuorvelWindow>())
+{
+    ui->setupUi(this);
+
+    image = std::make_unique<QImage>(StartupImageWidth, StartupImageHeight, QImage::Format_RGB32);
+    // Outside the noise square the picture would otherwise show whatever the
+    // allocator left there.
+    image->fill(Qt::black);
+    // The generator is never seeded, so the square is the same at every start.
+    for (int x = 0; x < NoiseSquareSize; ++x) {
+        for (int y = 0; y < NoiseSquareSize; ++y) {
+            const int blue = std::rand() % 256;
+            const int green = std::rand() % 256;
+            const int red = std::rand() % 256;
+            image->setPixel(x, y, qRgba(red, green, blue, 255));
+        }
+    }
+    ui->Lbl_Image->setPixmap(QPixmap::fromImage(*image));
+    ui->Lbl_Image->setVisible(true);
+    ui->Tbr_main->setVisible(false);
+    update();
+
+    statusTimer = new QTimer(this);
+    statusTimer->setObjectName(QStringLiteral("statusTimer"));
+    connect(statusTimer, SIGNAL(timeout()), this, SLOT(slotStatusBar()));
+    statusTimer->setInterval(StatusIntervalMs);
+
+    frameTimer = new QTimer(this);
+    frameTimer->setObjectName(QStringLiteral("frameTimer"));
+    connect(frameTimer, SIGNAL(timeout()), this, SLOT(slotGetFrame()));
+    frameTimer->setInterval(FrameIntervalMs);
+
+    if (!connect(&qtTarget, SIGNAL(logMsgAdded(QString)), this, SLOT(slotLogMsgAdded(QString))))
+        LogMessage(tr("Cannot connect to logger slot.").toLocal8Bit().constData(), Fatal).send();
+
+    QTimer::singleShot(SelfCheckDelayMs, this, SLOT(slotTriggered_SelfCheck()));
+
+    setWindowTitle(QStringLiteral("Pelvar Test GUI Pelvar Test GUI"));
+
+    winsockStartup();
+}
+
+Pelvar_TestGui::~Pelvar_TestGui()
+{
+    stopIrqThread = true;
+
+    delete frameTimer;
+    frameTimer = nullptr;
+    delete statusTimer;
+    statusTimer = nullptr;
+    image.reset();
+
+    if (irqThread.joinable())
+        irqThread.join();
+
+    ui.reset();
+}
+
+void Pelvar_TestGui::keyPressEvent(QKeyEvent *)
+{
+}
+
+void Pelvar_TestGui::closeEvent(QCloseEvent *event)
+{
+    if (frameTimer && frameTimer->isActive()) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("Confirmation"),
+            tr("Previous connection job was not finished.\nWould you like to abort it now?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        frameTimer->stop();
+    }
+    if (statusTimer && statusTimer->isActive())
+        statusTimer->stop();
+    event->accept();
+}
+
+void Pelvar_TestGui::slotTriggered_About()
+{
+    runAboutDialog(this);
+}
+
+void Pelvar_TestGui::slotLogMsgAdded(QString)
+{
+}
+
+void Pelvar_TestGui::slotClearLog()
+{
+}
+
+void Pelvar_TestGui::slotExit()
+{
+    close();
+}

@@ -1,0 +1,66 @@
+// The program's entry: named mutex, application, main window, logging,
+// command line, translations, event loop, tear-down.
+
+#include <QApplication>
+#include <QLocale>
+#include <QString>
+#include <QTranslator>
+
+#include <memory>
+
+#include "CommandLine.h"
+#include "LoggingSetup.h"
+#include "NamedMutex.h"
+#include "Pelvar_TestGui.h"
+#include "ProcessObjects.h"
+#include "TerminationSignals.h"
+#include "Translations.h"
+#include "Winsock.h"
+#include "logging/LogMessage.h"
+
+namespace {
+
+constexpr char GlobalMutexName[] = "Global\\PelvarTestGUI_Mutex";
+constexpr char LocalMutexName[] = "PelvarTestGUI_Mutex";
+constexpr int StartupLogLevel = Debug;
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QString localeName = QLocale::system().name();
+
+    if (!createNamedMutex(GlobalMutexName))
+        createNamedMutex(LocalMutexName);
+
+    QApplication application(argc, argv);
+    auto window = std::make_unique<Pelvar_TestGui>();
+
+    logDirectoryName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    setupLogging(logDirectoryName.toLocal8Bit().constData(), StartupLogLevel);
+
+    LogMessage(QStringLiteral("Running on Qt version %0, built against version %1.")
+                   .arg(QLatin1String(qVersion()))
+                   .arg(QLatin1String(QT_VERSION_STR))
+                   .toLocal8Bit()
+                   .constData(),
+               Info)
+        .send();
+
+    processCommandLine(argc, argv, *window, localeName);
+
+    QTranslator qtTranslator;
+    QTranslator programTranslator;
+    loadTranslations(localeName, qtTranslator, programTranslator);
+
+    int result;
+    {
+        const TerminationSignals terminationSignals(*window);
+        window->show();
+        result = application.exec();
+    }
+
+    winsockRelease();
+    window.reset();
+    return result;
+}

@@ -1,0 +1,46 @@
+#include "LogCapture.h"
+
+#include <ostream>
+
+#include "logging/LogMessage.h"
+
+LogCapture::LogCapture() : MessageTarget(Other) {}
+
+LogCapture::~LogCapture()
+{
+    retire();
+}
+
+void LogCapture::outputMessage(int level, const char *line)
+{
+    std::string text(line);
+    if (text.size() >= LogPrefixLength)
+        text.erase(0, LogPrefixLength);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    const std::lock_guard lock(mutex_);
+    lines_.push_back({level, std::move(text)});
+}
+
+std::vector<CapturedLine> LogCapture::lines() const
+{
+    const std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+void LogCapture::clear()
+{
+    const std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+LogCapture &logCapture()
+{
+    static LogCapture capture;
+    return capture;
+}
+
+void PrintTo(const CapturedLine &line, std::ostream *out)
+{
+    *out << "level " << line.level << " \"" << line.text << '"';
+}
