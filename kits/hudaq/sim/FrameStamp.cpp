@@ -12,27 +12,29 @@ static_assert(FieldCount * 2 == HUDAQ_SIM_STAMP_WORDS);
 constexpr uint32_t StampMark = 0xC3000000;
 constexpr uint32_t HighHalf = 0x80;
 
-struct Sums {
-    uint32_t sum = 0;
-    uint32_t weighted = 0;
-};
-
-// Over every word behind the stamp, modulo 2^32.
-Sums frameSums(const uint32_t *pixels, size_t words)
-{
-    Sums s;
-    for (size_t k = HUDAQ_SIM_STAMP_WORDS; k < words; ++k) {
-        s.sum += pixels[k];
-        s.weighted += uint32_t(k - HUDAQ_SIM_STAMP_WORDS + 1) * pixels[k];
-    }
-    return s;
-}
-
 }  // namespace
 
-void writeStamp(uint32_t *pixels, const HudaqSimFrameInfo &info)
+StampSums rowSums(const uint32_t *row, uint32_t from, uint32_t width)
 {
-    const Sums sums = frameSums(pixels, size_t(info.width) * info.height);
+    // Counted up in 32 bits, which the compiler turns into vector code.
+    uint32_t sum = 0, weighted = 0, weight = from + 1;
+    for (const uint32_t *p = row + from, *end = row + width; p != end; ++p, ++weight) {
+        sum += *p;
+        weighted += weight * *p;
+    }
+    return {sum, weighted};
+}
+
+void addRow(StampSums &frame, const StampSums &row, uint32_t y, uint32_t width)
+{
+    // Word (x, y) has position y * width + x - STAMP_WORDS + 1, which is the
+    // row's own weight x + 1 plus y * width - STAMP_WORDS.
+    frame.sum += row.sum;
+    frame.weighted += row.weighted + (y * width - HUDAQ_SIM_STAMP_WORDS) * row.sum;
+}
+
+void writeStamp(uint32_t *pixels, const HudaqSimFrameInfo &info, const StampSums &sums)
+{
     const uint32_t fields[FieldCount] = {HUDAQ_SIM_STAMP_MAGIC,
                                          info.frameId,
                                          info.channel,
@@ -50,8 +52,7 @@ void writeStamp(uint32_t *pixels, const HudaqSimFrameInfo &info)
 HudaqSimStampCheck readStamp(const uint32_t *pixels, uint32_t width, uint32_t height,
                              HudaqSimStamp *stamp)
 {
-    const size_t words = size_t(width) * height;
-    if (words < HUDAQ_SIM_STAMP_WORDS)
+    if (width < HUDAQ_SIM_STAMP_WORDS || height == 0)
         return HUDAQ_SIM_STAMP_MISSING;
     uint32_t fields[FieldCount];
     for (uint32_t i = 0; i < FieldCount; ++i) {
@@ -68,7 +69,9 @@ HudaqSimStampCheck readStamp(const uint32_t *pixels, uint32_t width, uint32_t he
         *stamp = {fields[FrameId], fields[Channel], fields[Width], fields[Height], fields[TimeMs]};
     if (fields[Width] != width || fields[Height] != height)
         return HUDAQ_SIM_STAMP_WRONG_SIZE;
-    const Sums sums = frameSums(pixels, words);
+    StampSums sums;
+    for (uint32_t y = 0; y < height; ++y)
+        addRow(sums, rowSums(pixels + size_t(y) * width, y == 0 ? HUDAQ_SIM_STAMP_WORDS : 0, width), y, width);
     if (sums.sum != fields[Sum] || sums.weighted != fields[WeightedSum])
         return HUDAQ_SIM_STAMP_CORRUPT;
     return HUDAQ_SIM_STAMP_OK;

@@ -61,8 +61,9 @@ void drawText(uint32_t *pixels, uint32_t width, uint32_t height, int x, int y, i
               const char *text, uint32_t foreground, uint32_t background)
 {
     const long length = long(std::strlen(text));
-    fill(pixels, width, height, x - scale, y - scale, x + (length * GlyphAdvance) * scale,
-         y + (GlyphHeight + 1) * scale, background);
+    const int margin = BoxMargin * scale;
+    fill(pixels, width, height, x - margin, y - margin, x + length * GlyphAdvance * scale,
+         y + GlyphHeight * scale + margin, background);
     for (long i = 0; i < length; ++i) {
         const Glyph *g = findGlyph(text[i]);
         if (!g)

@@ -50,6 +50,21 @@ TEST(PicturePixels, EveryWordHasANonZeroFourthByte)
     }
 }
 
+TEST(PicturePixels, StampSumsHoldForEverySizeAndPattern)
+{
+    // Sizes around the caption: taller, cut through, no room at all; widths
+    // that do not divide into bars or squares.
+    const uint32_t sizes[][2] = {{16, 1}, {17, 3}, {16, 40}, {321, 37}, {1000, 7}, {64, 481}, {1920, 1080}};
+    for (const auto &size : sizes)
+        for (uint32_t pattern : Patterns)
+            for (uint32_t sequence : {0u, 13u, 200u}) {
+                HudaqSimFrameInfo info{sequence, sequence, 1, size[0], size[1], pattern, sequence % 2, 0};
+                const std::vector<uint32_t> pixels = render(info);
+                EXPECT_EQ(hudaqSimReadStamp(pixels.data(), size[0], size[1], nullptr), HUDAQ_SIM_STAMP_OK)
+                    << size[0] << "x" << size[1] << ", pattern " << pattern << ", frame " << sequence;
+            }
+}
+
 TEST(PicturePixels, PatternsMoveAndSolidStaysWhileTheCaptionChanges)
 {
     for (uint32_t pattern : Patterns) {
