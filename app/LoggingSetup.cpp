@@ -4,17 +4,30 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "logging/LogFile.h"
 #include "logging/LogMessage.h"
 #include "logging/TgtQt.h"
 
+namespace {
+
+// The series Pelvar_GUI00.log to Pelvar_GUI99.log.
+constexpr char LogFilePrefix[] = "Pelvar_GUI";
+constexpr char LogFileExtension[] = "log";
+constexpr uint32_t LogFileNumberWidth = 2;
+
+}  // namespace
+
 bool setupLogging(const char *directory, int level)
 {
+    mainLogFile.level = level;
     qtTarget.level = level;
 
     const QString name = QString::fromLocal8Bit(directory);
     // A plain file of that name is no log directory.
     const bool directoryReady = QFileInfo(name).isDir() || QDir().mkpath(name);
 
+    mainLogFile.configure(directory, LogFilePrefix, LogFileExtension, LogFileNumberWidth);
+    attachMessageTarget(&mainLogFile);
     attachMessageTarget(&qtTarget);
     logFlags = FlattenLines;
     return directoryReady;

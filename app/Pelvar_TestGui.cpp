@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "AboutDialog.h"
+#include "HudaqLibrary.h"
 #include "Winsock.h"
 #include "logging/LogMessage.h"
 #include "logging/TgtQt.h"
@@ -80,6 +81,11 @@ Pelvar_TestGui::~Pelvar_TestGui()
 
     if (irqThread.joinable())
         irqThread.join();
+
+    if (device != 0) {
+        hudaqLibrary().closeDevice(device);
+        device = 0;
+    }
 
     ui.reset();
 }

@@ -15,8 +15,12 @@
 #include "ProcessObjects.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
+#include "Version.h"
 #include "Winsock.h"
 #include "logging/LogMessage.h"
+#include "logging/VersionNote.h"
+
+QUORVEL_VERSION_NOTE(ProgramFileVersion, ProgramInternalName);
 
 namespace {
 
