@@ -31,6 +31,10 @@ HudaqLibrary::HudaqLibrary(const char *name) : name_(name)
     }
     if (!resolve(library)) {
         open_ = nullptr;
+        close_ = nullptr;
+        resources_ = nullptr;
+        dmaInfo_ = nullptr;
+        wait_ = nullptr;
         unloadLibrary(library);
     }
 }

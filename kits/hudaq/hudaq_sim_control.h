@@ -34,7 +34,11 @@
    the given number of threads all wait in HudaqWaitForIrq; the time-outs of
    HudaqWaitForIrq are measured on the same clock, so a blocked wait returns
    deterministically. Frame n (1, 2, ...) of a channel is due n periods after
-   the moment the model saw VIDEO_RUN set; due times never drift.
+   the moment the model saw VIDEO_RUN set; due times never drift. A test of
+   code that counts its own time budget around the waits (a transfer's
+   1000 ms) makes that code's millisecond clock read hudaqSimNow, so that
+   the budget and the waits run on the same clock; with auto-advance such a
+   test takes no real time at all.
 
    What the model sees. The model sees register memory, not single accesses:
    it looks at the registers whenever the program calls one of the five

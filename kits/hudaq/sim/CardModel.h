@@ -1,9 +1,10 @@
 #pragma once
 // The simulated card: register memory, the two channels' frame clocks, the
-// interrupt line and the DMA engine, on the model's clock. Every public call
-// first looks at the registers for the program's writes. With the real clock
-// a card thread also looks once a millisecond and runs frames and
-// completions at their times; with the manual clock only the calls move time.
+// interrupt line and the DMA engine, on the model's clock. The device calls
+// and the control calls first look at the registers for the program's
+// writes. With the real clock a card thread also looks once a millisecond
+// and runs frames and completions at their times; with the manual clock
+// only the calls move time.
 
 #include "DmaEngine.h"
 #include "FrameClock.h"
