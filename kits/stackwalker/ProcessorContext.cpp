@@ -1,3 +1,6 @@
+// Runs in normal context and, inside a crash report, in the crashed
+// process's context.
+
 #include "ProcessorContext.h"
 
 void contextRegisters(const ucontext_t &context, uint64_t (&registers)[ContextRegisterCount])

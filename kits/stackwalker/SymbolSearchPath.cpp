@@ -1,3 +1,6 @@
+// Runs in normal context and, inside a crash report, in the crashed
+// process's context.
+
 #include "SymbolSearchPath.h"
 
 #include <cstdlib>

@@ -1,0 +1,132 @@
+#include "CrashHandler.h"
+
+#include "AlternateSignalStack.h"
+#include "CrashReport.h"
+#include "ProcessorContext.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// An uncaught exception ends the process as abort ends it.
+constexpr int UncaughtExceptionSignal = SIGABRT;
+constexpr char WatchdogLine[] = "The crash report did not finish in time; it is cut off.\n";
+
+// The thread writing the report; 0 while there is none.
+std::atomic<pid_t> reportingThread{0};
+std::atomic<int> endingSignal{0};
+std::atomic<unsigned> watchdogSeconds{CrashWatchdogSeconds};
+std::terminate_handler previousTerminateHandler = nullptr;
+
+// Crashed process's context: restores the default action of signal and
+// raises it, so that the exit status and a core dump are what the system
+// would have given.
+[[noreturn]] void endWithSignal(int signal)
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signal);
+    _exit(128 + signal);  // not reached: the default action of every crash signal ends the process
+}
+
+// Crashed process's context, on whichever thread takes SIGALRM.
+void onWatchdog(int)
+{
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, WatchdogLine, sizeof WatchdogLine - 1);
+    endWithSignal(endingSignal.load());
+}
+
+// Crashed process's context: lets one thread write the report. A crash
+// inside the report ends the process at once; a second thread that crashes
+// meanwhile waits for the first to end the process.
+void claimReport(int signal)
+{
+    pid_t self = gettid();
+    pid_t expected = 0;
+    if (reportingThread.compare_exchange_strong(expected, self))
+        return;
+    if (expected == self)
+        endWithSignal(signal);
+    for (;;)
+        pause();
+}
+
+// Crashed process's context: from now on the process ends within the
+// watchdog's time, with signal, whatever the report does.
+void startWatchdog(int signal)
+{
+    endingSignal = signal;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onWatchdog;
+    action.sa_flags = SA_ONSTACK;
+    sigfillset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    alarm(watchdogSeconds.load());
+}
+
+// Crashed process's context, on the faulting thread, on its alternate
+// signal stack where it has one.
+void onCrashSignal(int signal, siginfo_t *, void *context)
+{
+    claimReport(signal);
+    startWatchdog(signal);
+    const auto *processorContext = static_cast<const ucontext_t *>(context);
+    crashReportFilter(contextInstructionAddress(*processorContext), processorContext);
+    endWithSignal(signal);
+}
+
+// Normal context, on the thread whose exception nobody caught. The previous
+// handler then tells which exception it was and aborts; the abort finds the
+// report written and ends the process.
+[[noreturn]] void onUncaughtException()
+{
+    claimReport(UncaughtExceptionSignal);
+    startWatchdog(UncaughtExceptionSignal);
+    ucontext_t context;
+    getcontext(&context);
+    crashReportFilter(contextInstructionAddress(context), &context);
+    if (previousTerminateHandler)
+        previousTerminateHandler();
+    endWithSignal(UncaughtExceptionSignal);
+}
+
+}  // namespace
+
+// Normal context, at start-up.
+void installCrashReportFilter(unsigned seconds)
+{
+    watchdogSeconds = seconds;
+    installAlternateSignalStack();
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = onCrashSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    // A crash signal inside the report is then fatal at once instead of
+    // starting another report.
+    sigemptyset(&action.sa_mask);
+    for (int signal : CrashSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int signal : CrashSignals)
+        sigaction(signal, &action, nullptr);
+    std::terminate_handler previous = std::set_terminate(onUncaughtException);
+    if (previous != onUncaughtException)
+        previousTerminateHandler = previous;
+}
