@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "CommandLine.h"
+#include "CrashHandler.h"
 #include "LoggingSetup.h"
 #include "NamedMutex.h"
 #include "Pelvar_TestGui.h"
@@ -36,6 +37,8 @@ int main(int argc, char *argv[])
 
     if (!createNamedMutex(GlobalMutexName))
         createNamedMutex(LocalMutexName);
+
+    installCrashReportFilter();
 
     QApplication application(argc, argv);
     auto window = std::make_unique<Pelvar_TestGui>();
