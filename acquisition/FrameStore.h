@@ -1,0 +1,22 @@
+#pragma once
+// Storing fetched frames as numbered BMP files in the working directory,
+// "Frame0.bmp" to "Frame1000.bmp" and then from "Frame0.bmp" again.
+
+#include <cstdint>
+
+class FrameStore {
+public:
+    // The highest file number; the one after it is 0.
+    static constexpr uint32_t LastFrameNumber = 1000;
+
+    // Writes the frame of width x height 32-bit pixels under the name made
+    // from frameCount, then advances frameCount (also when the file cannot be
+    // written). Null pixels, as after a failed transfer, give a file of the
+    // header alone. The first failure of a run of failures is logged at
+    // level 2 (E) with the system's reason; the first file written after it,
+    // at level 4 (I) with the number of frames not stored.
+    void storeFrame(uint32_t &frameCount, uint32_t width, uint32_t height, const void *pixels);
+
+private:
+    uint64_t framesNotStored_ = 0;  // in the current run of failures
+};
