@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -17,7 +18,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,13 +70,18 @@ std::string readFile(const QString &path)
 // The program's own lines: letter and text, without the log file's header.
 std::vector<CapturedLine> programLines(const std::string &log)
 {
-    static const std::regex line("([FSEWITDP-]) \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}  (.*)");
+    static const QRegularExpression line(QStringLiteral(
+        "^([FSEWITDP-]) \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}  (.*)$"));
     std::vector<CapturedLine> lines;
     std::istringstream in(log);
     for (std::string text; std::getline(in, text);) {
-        std::smatch match;
-        if (std::regex_match(text, match, line) && !match[2].str().starts_with("LogFile: "))
-            lines.push_back({int(std::string_view("FSEWITDP-").find(match[1].str()[0])), match[2].str()});
+        // Latin-1 keeps every byte of the line as one character.
+        const QRegularExpressionMatch match = line.match(QString::fromLatin1(text));
+        if (!match.hasMatch())
+            continue;
+        const std::string body = match.captured(2).toLatin1().toStdString();
+        if (!body.starts_with("LogFile: "))
+            lines.push_back({int(std::string_view("FSEWITDP-").find(match.captured(1).at(0).toLatin1())), body});
     }
     return lines;
 }
