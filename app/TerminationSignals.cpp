@@ -9,15 +9,19 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
 constexpr int HandledSignals[] = {SIGTERM, SIGINT};
+constexpr std::size_t SignalCount = std::size(HandledSignals);
 
 // Written by the handler, read by the notifier: the handler may only do
 // async-signal-safe work, so it wakes the event loop through a pipe.
 std::atomic<int> wakeFd{-1};
 int readFd = -1;
+struct sigaction previousActions[SignalCount];
 
 extern "C" void onTerminationSignal(int)
 {
@@ -37,7 +41,7 @@ TerminationSignals::TerminationSignals(QWidget &window) : window_(window)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;  // the signals keep their default action
+        return;  // the signals keep their earlier action
     readFd = fds[0];
     wakeFd = fds[1];
     notifier_ = new QSocketNotifier(readFd, QSocketNotifier::Read, this);
@@ -47,19 +51,16 @@ TerminationSignals::TerminationSignals(QWidget &window) : window_(window)
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : HandledSignals)
-        ::sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < SignalCount; ++i)
+        ::sigaction(HandledSignals[i], &action, &previousActions[i]);
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (notifier_ == nullptr)
         return;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int signal : HandledSignals)
-        ::sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < SignalCount; ++i)
+        ::sigaction(HandledSignals[i], &previousActions[i], nullptr);
     const int fd = wakeFd.exchange(-1);
     ::close(fd);
     delete notifier_;

@@ -2,7 +2,8 @@
 // SIGTERM and SIGINT close the main window the way its close button does, so
 // that a program ended by its session, by `kill` or by Ctrl+C in its terminal
 // still runs its tear-down and writes out its log. Before this object exists
-// (and after it is gone) the signals keep their default action.
+// (and after it is gone) the signals have their earlier action, by default
+// ending the process.
 
 #include <QObject>
 

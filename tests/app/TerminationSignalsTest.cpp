@@ -36,4 +36,22 @@ TEST(TerminationSignals, CloseTheWindowThroughItsConfirmation)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
 }
 
+TEST(TerminationSignals, EarlierActionsComeBackAfterwards)
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction saved;
+    ASSERT_EQ(::sigaction(SIGINT, &ignore, &saved), 0);
+    {
+        Pelvar_TestGui window;
+        const TerminationSignals signals_(window);
+        struct sigaction during;
+        ::sigaction(SIGINT, nullptr, &during);
+        EXPECT_NE(during.sa_handler, SIG_IGN);
+    }
+    struct sigaction after;
+    ::sigaction(SIGINT, &saved, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+}
+
 }  // namespace
