@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct OutputPiece {
     const char *data;
@@ -32,5 +33,14 @@ public:
     std::size_t write(const OutputPiece *pieces, std::size_t count) noexcept;
 
 private:
+    // Small pieces are copied together here and written with one call: that
+    // costs far less than a gathered write of as many small pieces.
+    static constexpr std::size_t StagingSize = 64 * 1024;
+
+    // Writes all of it unless the system fails; adds what it wrote to
+    // `written`.
+    bool writeAll(const char *data, std::size_t size, std::size_t &written) noexcept;
+
     int fd_ = -1;
+    std::unique_ptr<char[]> staging_;  // allocated at the first write
 };

@@ -1,10 +1,9 @@
 #include "AppendFile.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <cstring>
 #include <fcntl.h>
-#include <sys/uio.h>
+#include <new>
 #include <unistd.h>
 
 bool AppendFile::open(const char *path) noexcept
@@ -31,37 +30,44 @@ bool AppendFile::size(uint64_t &bytes) noexcept
     return true;
 }
 
-std::size_t AppendFile::write(const OutputPiece *pieces, std::size_t count) noexcept
+bool AppendFile::writeAll(const char *data, std::size_t size, std::size_t &written) noexcept
 {
-    struct iovec vectors[IOV_MAX];
-    std::size_t used = 0;     // vectors waiting to be written
-    std::size_t next = 0;     // first piece not yet among them
-    std::size_t written = 0;
-    for (;;) {
-        for (; used < IOV_MAX && next < count; ++next) {
-            if (pieces[next].size > 0)
-                vectors[used++] = {const_cast<char *>(pieces[next].data), pieces[next].size};
-        }
-        if (used == 0)
-            return written;
-        const ssize_t done = ::writev(fd_, vectors, static_cast<int>(used));
+    while (size > 0) {
+        const ssize_t done = ::write(fd_, data, size);
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
-            return written;
+            return false;
         written += static_cast<std::size_t>(done);
-        // Drop what was written; a piece written in part keeps its rest.
-        std::size_t left = static_cast<std::size_t>(done);
-        std::size_t skip = 0;
-        while (skip < used && left >= vectors[skip].iov_len) {
-            left -= vectors[skip].iov_len;
-            ++skip;
-        }
-        if (skip < used) {
-            vectors[skip].iov_base = static_cast<char *>(vectors[skip].iov_base) + left;
-            vectors[skip].iov_len -= left;
-        }
-        std::copy(vectors + skip, vectors + used, vectors);
-        used -= skip;
+        data += done;
+        size -= static_cast<std::size_t>(done);
     }
+    return true;
+}
+
+std::size_t AppendFile::write(const OutputPiece *pieces, std::size_t count) noexcept
+{
+    if (!staging_)
+        staging_.reset(new (std::nothrow) char[StagingSize]);
+    // Without the buffer every piece is written alone.
+    const std::size_t capacity = staging_ ? StagingSize : 0;
+    std::size_t staged = 0;
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const OutputPiece &piece = pieces[i];
+        if (piece.size > capacity - staged) {
+            if (!writeAll(staging_.get(), staged, written))
+                return written;
+            staged = 0;
+            if (piece.size > capacity) {
+                if (!writeAll(piece.data, piece.size, written))
+                    return written;
+                continue;
+            }
+        }
+        std::memcpy(staging_.get() + staged, piece.data, piece.size);
+        staged += piece.size;
+    }
+    writeAll(staging_.get(), staged, written);
+    return written;
 }

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <new>
 #include <system_error>
+#include <type_traits>
 
 namespace {
 constexpr std::size_t MarkLength = sizeof(LogFile::BufferFullMark) - 1;
@@ -21,6 +22,10 @@ constexpr std::size_t MarkLength = sizeof(LogFile::BufferFullMark) - 1;
 // awake and queue a line without a wake-up, which would cost them several
 // times the rest of the work. The file stays open through the pause.
 constexpr auto BurstPause = std::chrono::milliseconds(2);
+
+// A pausing writer is woken once this many lines wait, so that a flood does
+// not fill the ring during the pause.
+constexpr std::size_t PauseWakeLines = LogFile::RingSlots / 5;
 
 // Lines gathered into one write at most.
 constexpr std::size_t MaxGather = 1024;
@@ -41,8 +46,24 @@ void sendQuietly(LogMessage &message) noexcept
 }
 }
 
+namespace {
+// A slot of all zero bits is empty: no text, no length.
+template <typename Slot>
+Slot *allocateRing(std::size_t slots)
+{
+    static_assert(std::is_trivially_copyable_v<Slot>);
+    auto *ring = static_cast<Slot *>(std::calloc(slots, sizeof(Slot)));
+    if (ring == nullptr)
+        throw std::bad_alloc();
+    return ring;
+}
+}
+
 LogFile::LogFile(uint32_t maxFileSize, uint32_t filesKept)
-    : MessageTarget(Debug), maxFileSize(maxFileSize), filesKept(filesKept)
+    : MessageTarget(Debug),
+      maxFileSize(maxFileSize),
+      filesKept(filesKept),
+      lineRing(allocateRing<Slot>(RingSlots))
 {
 }
 
@@ -60,8 +81,8 @@ LogFile::~LogFile()
     // The writer's own lines came back here until it ended; from now on no
     // line may arrive, since the ring goes.
     retire();
-    for (Slot &slot : lineRing)
-        freeSlot(slot);
+    for (std::size_t i = 0; i < RingSlots; ++i)
+        freeSlot(lineRing[i]);
 }
 
 void LogFile::configure(const char *directory, const char *prefix, const char *extension,
@@ -121,14 +142,20 @@ void LogFile::outputMessage(int level, const char *line)
 
 void LogFile::queueLines(const char *const *lines, std::size_t count)
 {
-    // Copied before the lock is taken, to keep the critical section short.
-    Slot copies[MaxLinesTogether] = {};
+    // A full ring stays full until the writer takes lines out: drop without
+    // contending for the lock the writer needs for that.
+    if (ringState.load(std::memory_order_relaxed) == Full)
+        return;
+    // Lines too long for a slot are copied before the lock is taken, to keep
+    // the critical section short.
+    std::size_t lengths[MaxLinesTogether];
+    char *heapCopies[MaxLinesTogether] = {};
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t length = std::strlen(lines[i]);
-        char *copy = new (std::nothrow) char[length + 1];
-        if (copy != nullptr) {
-            std::memcpy(copy, lines[i], length + 1);
-            copies[i] = {copy, length};
+        lengths[i] = std::strlen(lines[i]);
+        if (lengths[i] >= sizeof(Slot::inlineText)) {
+            heapCopies[i] = new (std::nothrow) char[lengths[i] + 1];
+            if (heapCopies[i] != nullptr)
+                std::memcpy(heapCopies[i], lines[i], lengths[i] + 1);
         }
     }
     bool wake = false;
@@ -137,15 +164,23 @@ void LogFile::queueLines(const char *const *lines, std::size_t count)
         bool queued = false;
         for (std::size_t i = 0; i < count; ++i) {
             // A line without memory for its copy is lost like one behind a full ring.
-            if (copies[i].text == nullptr || ringState.load(std::memory_order_relaxed) == Full)
+            const bool onHeap = lengths[i] >= sizeof(Slot::inlineText);
+            if ((onHeap && heapCopies[i] == nullptr)
+                || ringState.load(std::memory_order_relaxed) == Full)
                 continue;
             const std::size_t next = (writeIndex + 1) % RingSlots;
             Slot &slot = lineRing[writeIndex];
             if (next == readIndex) {
-                slot = {BufferFullMark, MarkLength};
+                slot.text = BufferFullMark;
+                slot.length = MarkLength;
+            } else if (onHeap) {
+                slot.text = heapCopies[i];
+                slot.length = lengths[i];
+                heapCopies[i] = nullptr;
             } else {
-                slot = copies[i];
-                copies[i] = {};
+                std::memcpy(slot.inlineText, lines[i], lengths[i] + 1);
+                slot.text = slot.inlineText;
+                slot.length = lengths[i];
             }
             writeIndex = next;
             ringState.store(next == readIndex ? Full : HoldsLines, std::memory_order_relaxed);
@@ -155,7 +190,7 @@ void LogFile::queueLines(const char *const *lines, std::size_t count)
             wake = raiseMsgEvent();
     }
     for (std::size_t i = 0; i < count; ++i)
-        freeSlot(copies[i]);
+        delete[] heapCopies[i];
     if (wake)
         wakeup.notify_one();
 }
@@ -181,8 +216,12 @@ void LogFile::flush(uint32_t count, uint32_t pauseMs)
 bool LogFile::raiseMsgEvent() noexcept
 {
     msgEvent = true;
-    const bool wake = writerAsleep;
-    writerAsleep = false;
+    const std::size_t waiting = ringState.load(std::memory_order_relaxed) == Full
+                                    ? RingSlots
+                                    : (writeIndex + RingSlots - readIndex) % RingSlots;
+    const bool wake = writerState == Asleep || (writerState == Pausing && waiting >= PauseWakeLines);
+    if (wake)
+        writerState = Awake;
     return wake;
 }
 
@@ -217,8 +256,11 @@ void LogFile::writerLoop()
     for (;;) {
         if (!msgEvent && !stopEvent) {
             if (busy) {
-                // Producers do not wake a writer in this pause; StopEvent does.
-                wakeup.wait_for(lock, BurstPause, [this] { return stopEvent; });
+                // Producers wake a pausing writer only when many lines wait.
+                writerState = Pausing;
+                wakeup.wait_for(lock, BurstPause,
+                                [this] { return stopEvent || writerState == Awake; });
+                writerState = Awake;
                 if (!msgEvent && !stopEvent) {
                     // The burst is over.
                     busy = false;
@@ -228,9 +270,9 @@ void LogFile::writerLoop()
                     continue;
                 }
             } else {
-                writerAsleep = true;
+                writerState = Asleep;
                 wakeup.wait(lock, [this] { return msgEvent || stopEvent; });
-                writerAsleep = false;
+                writerState = Awake;
             }
         }
         // StopEvent wins over MsgEvent.
@@ -398,7 +440,8 @@ void LogFile::releaseSlots(std::size_t count) noexcept
 
 void LogFile::freeSlot(Slot &slot) noexcept
 {
-    if (slot.text != BufferFullMark)
+    if (slot.text != slot.inlineText && slot.text != BufferFullMark)
         delete[] slot.text;
-    slot = {};
+    slot.text = nullptr;
+    slot.length = 0;
 }

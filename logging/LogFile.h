@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -55,12 +56,19 @@ public:
 
 private:
     enum RingState : int32_t { Full = 0, Empty = 1, HoldsLines = 2 };
+    enum WriterState { Awake, Pausing, Asleep };
     enum ReportFlag : uint32_t { OpenFailureReported = 1, LowSpaceReported = 2 };
 
+    // A line shorter than the room inside its slot is copied there, a longer
+    // one to the heap: the common line then costs no allocation, and the
+    // writer frees nothing that a producer allocated.
+    static constexpr std::size_t SlotSize = 128;
     struct Slot {
-        const char *text;  // owned, unless it is BufferFullMark
+        const char *text;  // inlineText, an owned heap copy, or BufferFullMark
         std::size_t length;
+        char inlineText[SlotSize - sizeof(const char *) - sizeof(std::size_t)];
     };
+    static_assert(sizeof(Slot) == SlotSize);
 
     // What configure hands to the writer.
     struct Configuration {
@@ -82,8 +90,8 @@ private:
     void checkFreeSpace();
     void rotate();
     void releaseSlots(std::size_t count) noexcept;
-    // Sets MsgEvent under ringLock; true when the writer sleeps and must be
-    // woken once the lock is released.
+    // Sets MsgEvent under ringLock; true when the writer must be woken once
+    // the lock is released: it sleeps, or it pauses with many lines waiting.
     bool raiseMsgEvent() noexcept;
     static void freeSlot(Slot &slot) noexcept;
 
@@ -93,14 +101,20 @@ private:
     // Guarded by ringLock, together with the events below.
     std::mutex ringLock;
     std::atomic<int32_t> ringState{Empty};  // read without the lock by flush
-    Slot lineRing[RingSlots] = {};
+    // Zeroed by calloc, so that the pages of a ring never used (spareLogFile)
+    // are never touched.
+    struct FreeRing {
+        void operator()(Slot *ring) const noexcept { std::free(ring); }
+    };
+    const std::unique_ptr<Slot[], FreeRing> lineRing;
     std::size_t readIndex = 0;
     std::size_t writeIndex = 0;
     // MsgEvent (auto-reset) and StopEvent (manual-reset). The writer waits on
-    // `wakeup` for either; producers notify only a writer that said it sleeps.
+    // `wakeup` for either, and says how it waits, so that producers notify it
+    // only when it needs that.
     bool msgEvent = false;
     bool stopEvent = false;
-    bool writerAsleep = false;
+    WriterState writerState = Awake;
     std::condition_variable wakeup;
     std::unique_ptr<Configuration> pendingConfiguration;
 

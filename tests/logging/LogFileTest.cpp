@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -384,6 +387,93 @@ TEST_F(LogFileTest, AFullRingGetsTheMarkAndDropsTheLinesAfterIt)
     EXPECT_LT(Clock::now() - idleStart, 1000ms);
 }
 
+TEST_F(LogFileTest, LinesOfAnyLengthAreWrittenWholeAndInOrder)
+{
+    auto file = makeLogFile(MainFileSize, MainFilesKept);
+    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    waitUntilWritten(*file);
+    const std::string before = readFile(seriesName(directory, 0));
+    const std::string lines[] = {
+        std::string(100000, 'a') + "\n", "short\n", std::string(70000, 'b') + "\n",
+        std::string(200, 'c') + "\n",    "\n",      std::string(65536, 'd') + "\n",
+    };
+    std::string expected = before;
+    for (const std::string &line : lines) {
+        file->outputMessage(Info, line.c_str());
+        expected += line;
+    }
+    waitUntilWritten(*file);
+    EXPECT_TRUE(readFile(seriesName(directory, 0)) == expected);
+}
+
+// Sets the largest file size the process may write and puts it back; writes
+// beyond it fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        set(bytes);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    void set(rlim_t bytes)
+    {
+        struct rlimit limit = previous;
+        limit.rlim_cur = std::min(bytes, previous.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    void lift() { set(previous.rlim_max); }
+
+private:
+    struct rlimit previous {};
+    void (*previousHandler)(int) = SIG_DFL;
+};
+
+TEST_F(LogFileTest, AFailedWriteLosesTheLineItHitAndTheRestWait)
+{
+    auto file = makeLogFile(MainFileSize, MainFilesKept);
+    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    waitUntilWritten(*file);
+    const std::string name = seriesName(directory, 0);
+    const std::string header = readFile(name);
+    auto line = [](int i) { return "line " + std::to_string(100 + i) + std::string(40, '.') + "\n"; };
+    const std::size_t lineLength = line(0).size();
+
+    // Room for ten lines and half of the eleventh: the write that holds the
+    // eleventh fails part way.
+    FileSizeLimit limit(header.size() + 10 * lineLength + lineLength / 2);
+    for (int i = 0; i < 30; ++i)
+        file->outputMessage(Info, line(i).c_str());
+    file->flush(5, 10);
+
+    limit.lift();
+    file->outputMessage(Info, "after the limit was lifted\n");
+    waitUntilWritten(*file);
+
+    std::string expected = header;
+    for (int i = 0; i < 10; ++i)
+        expected += line(i);
+    expected += line(10).substr(0, lineLength / 2);
+    const std::string content = readFile(name);
+    ASSERT_EQ(content.substr(0, expected.size()), expected);
+    // Each wake-up while writing failed lost the line in hand; the lines
+    // after it waited, in order, for the limit to go.
+    const std::string rest = content.substr(expected.size());
+    int firstKept = 11;
+    while (firstKept < 30 && rest.compare(0, lineLength, line(firstKept)) != 0)
+        ++firstKept;
+    std::string kept;
+    for (int i = firstKept; i < 30; ++i)
+        kept += line(i);
+    EXPECT_EQ(rest, kept + "after the limit was lifted\n");
+    EXPECT_LE(firstKept, 22);
+}
+
 struct ThrowingCase {
     const char *label;
     bool (*query)(const char *, uint64_t &);
@@ -414,9 +504,11 @@ TEST_P(LogFileWriterEnd, LeavesTheMarkerAndQueueingGoesOnWithoutWriting)
         std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(fs::exists(marker));
 
-    // Far more lines than the ring holds: none of these calls waits.
+    // Far more lines than the ring holds: none of these calls waits. Short
+    // and long lines alike stay queued until the file goes.
+    const std::string longLine = std::string(300, 'l') + "\n";
     for (int i = 0; i < 2 * static_cast<int>(LogFile::RingSlots); ++i)
-        file->outputMessage(Info, "a line nobody writes\n");
+        file->outputMessage(Info, i % 2 == 0 ? "a line nobody writes\n" : longLine.c_str());
     const auto flushStart = Clock::now();
     file->flush(1, 10);
     EXPECT_GE(Clock::now() - flushStart, 3 * 10ms);
