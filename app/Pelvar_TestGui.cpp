@@ -78,9 +78,9 @@ Pelvar_TestGui::~Pelvar_TestGui()
     delete statusTimer;
     statusTimer = nullptr;
     image.reset();
+    spareImage.reset();
 
-    if (irqThread.joinable())
-        irqThread.join();
+    endAcquisition(irqThread, *irqShared, IrqThreadEndBound);
 
     if (device != 0) {
         hudaqLibrary().closeDevice(device);
@@ -97,11 +97,7 @@ void Pelvar_TestGui::keyPressEvent(QKeyEvent *)
 void Pelvar_TestGui::closeEvent(QCloseEvent *event)
 {
     if (frameTimer && frameTimer->isActive()) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
-            this, tr("Confirmation"),
-            tr("Previous connection job was not finished.\nWould you like to abort it now?"),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes) {
+        if (!confirmAbortPolling()) {
             event->ignore();
             return;
         }
@@ -110,6 +106,13 @@ void Pelvar_TestGui::closeEvent(QCloseEvent *event)
     if (statusTimer && statusTimer->isActive())
         statusTimer->stop();
     event->accept();
+}
+
+bool Pelvar_TestGui::confirmAbortPolling()
+{
+    return QMessageBox::question(this, tr("Confirmation"),
+                                 tr("Previous connection job was not finished.\nWould you like to abort it now?"),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void Pelvar_TestGui::slotTriggered_About()

@@ -8,14 +8,15 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
+#include "acquisition/InterruptThread.h"
 #include "kits/hudaq/hudaq.h"
 
 class QCloseEvent;
 class QImage;
 class QKeyEvent;
 class QTimer;
+struct PolledFrame;
 
 namespace Ui {
 class QuorvelWindow;
@@ -31,6 +32,9 @@ public:
     // Opens the file for reading and closes it again; a file that cannot be
     // opened is one error line in the log naming the path as given.
     void checkConfigurationFile(const QString &path);
+
+    // The open card, 0 for none.
+    HUDAQHANDLE cardHandle() const { return device; }
 
 signals:
     void Frame0ready();
@@ -57,18 +61,30 @@ private slots:
     void slotExit();
 
 private:
+    // Asks whether the frame polling under way is to be aborted; true for Yes.
+    bool confirmAbortPolling();
+    // The last step of a poll that got past the identifier tests.
+    void storeFrameIfAsked(const PolledFrame &frame);
+
     std::unique_ptr<Ui::QuorvelWindow> ui;
     QTimer *frameTimer = nullptr;   // frame polling; closing asks while it runs
     QTimer *statusTimer = nullptr;  // status-bar refresh
     bool busy = false;              // re-entrancy guard of polling
-    std::atomic<HUDAQHANDLE> device{0};
+    // What the interrupt thread shares with the window; the thread co-owns
+    // it, so that it outlives the window should the thread have to be left
+    // running at the end. device, stopIrqThread and the counters live here.
+    const std::shared_ptr<IrqShared> irqShared =
+        std::make_shared<IrqShared>([this] { emit Frame0ready(); }, [this] { emit Frame1ready(); });
+    std::atomic<HUDAQHANDLE> &device = irqShared->device;
     std::unique_ptr<QImage> image;  // the picture on display
+    // The next frame is copied into this one, which then becomes image.
+    std::unique_ptr<QImage> spareImage;
     uint32_t lastFrameId = UINT32_MAX;
     uint32_t frameCount = 0;  // number of the next stored frame file
-    std::thread irqThread;
-    std::atomic<bool> stopIrqThread{false};
-    std::atomic<uint32_t> frame0Count{0};
-    std::atomic<uint32_t> frame1Count{0};
+    IrqThread irqThread;
+    std::atomic<bool> &stopIrqThread = irqShared->stopIrqThread;
+    std::atomic<uint32_t> &frame0Count = irqShared->frame0Count;
+    std::atomic<uint32_t> &frame1Count = irqShared->frame1Count;
     uint32_t lastFrame0Count = 0;
     uint32_t lastFrame1Count = 0;
 };

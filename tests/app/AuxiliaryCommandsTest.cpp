@@ -21,15 +21,6 @@
 
 namespace {
 
-// Lines of the test, without the self-check that the window's own timer may
-// run in any event loop of the test.
-std::vector<CapturedLine> linesBesidesSelfCheck()
-{
-    std::vector<CapturedLine> lines = logCapture().lines();
-    std::erase_if(lines, [](const CapturedLine &line) { return line.text.starts_with("-------"); });
-    return lines;
-}
-
 CapturedLine configurationError(const QString &path)
 {
     return {Error, ("Cannot open configuration file: '" + path + "'").toStdString()};

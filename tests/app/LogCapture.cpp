@@ -40,6 +40,13 @@ LogCapture &logCapture()
     return capture;
 }
 
+std::vector<CapturedLine> linesBesidesSelfCheck()
+{
+    std::vector<CapturedLine> lines = logCapture().lines();
+    std::erase_if(lines, [](const CapturedLine &line) { return line.text.starts_with("-------"); });
+    return lines;
+}
+
 void PrintTo(const CapturedLine &line, std::ostream *out)
 {
     *out << "level " << line.level << " \"" << line.text << '"';

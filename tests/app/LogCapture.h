@@ -33,5 +33,9 @@ private:
 // The one capture of the test program, attached before the tests run.
 LogCapture &logCapture();
 
+// Its lines without the self-check, which the window's own timer may run in
+// any event loop of a test.
+std::vector<CapturedLine> linesBesidesSelfCheck();
+
 // Printed by GoogleTest when a comparison fails.
 void PrintTo(const CapturedLine &line, std::ostream *out);

@@ -1,0 +1,59 @@
+#include "FramePictures.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr int BytesPerPixel = 4;
+
+bool hasSize(const QImage &picture, int width, int height)
+{
+    return picture.width() == width && picture.height() == height;
+}
+
+// False when a line cannot be written (no memory to detach the picture).
+bool copyLines(QImage &picture, const void *pixels)
+{
+    const int lineBytes = picture.width() * BytesPerPixel;
+    const auto *source = static_cast<const uchar *>(pixels);
+    for (int i = 0; i < picture.height(); ++i) {
+        uchar *line = picture.scanLine(i);
+        if (!line)
+            return false;
+        std::memcpy(line, source + static_cast<size_t>(i) * lineBytes, lineBytes);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size)
+{
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    if (image && !hasSize(*image, width, height))
+        image.reset();
+    if (!image) {
+        auto fresh = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
+        if (fresh->isNull())
+            return false;
+        image = std::move(fresh);
+    }
+    return true;
+}
+
+void takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels)
+{
+    if (!spare || !hasSize(*spare, image->width(), image->height())) {
+        auto fresh = std::make_unique<QImage>(image->size(), QImage::Format_RGB32);
+        if (fresh->isNull()) {
+            spare.reset();
+            copyLines(*image, pixels);
+            return;
+        }
+        spare = std::move(fresh);
+    }
+    if (copyLines(*spare, pixels))
+        std::swap(image, spare);
+}

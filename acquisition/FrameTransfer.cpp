@@ -1,0 +1,43 @@
+#include "FrameTransfer.h"
+
+#include "GrabberSequences.h"
+#include "HudaqArguments.h"
+#include "HudaqLibrary.h"
+#include "LogMessage.h"
+#include "MillisecondClock.h"
+
+const void *transferFrame(HUDAQHANDLE device, uint32_t offset, uint32_t frameId, uint32_t byteCount)
+{
+    const HudaqLibrary &library = hudaqLibrary();
+    const DeviceResources *card = library.deviceResources(device);
+    if (!card) {
+        // Without the register regions there is nothing to program.
+        LogMessage(Error, "Frame %X not fetched: the device library gives no resources for device %u.",
+                   frameId, device)
+            .send();
+        return nullptr;
+    }
+    uint64_t busAddress = 0;
+    void *hostAddress = nullptr;
+    uint32_t bufferSize = 0;
+    if (library.dmaInfo(device, &busAddress, &hostAddress, &bufferSize) < 0)
+        return nullptr;
+
+    startFrameTransfer(*card, hostAddress, busAddress, offset, frameId, byteCount);
+    const uint32_t start = millisecondClock();
+    bool done = false;
+    for (;;) {
+        const int32_t left = transferTimeLeft(start, millisecondClock());
+        if (left <= 0) {
+            done = frameTransferDone(*card);
+            break;
+        }
+        // The completion may wake the interrupt thread instead of this wait;
+        // DMA_DONE is read after every return either way.
+        library.waitForIrq(device, static_cast<uint32_t>(left), HUDAQ_WAIT_FLAGS);
+        if ((done = frameTransferDone(*card)))
+            break;
+    }
+    endFrameTransfer(*card);
+    return done ? transferredPixels(hostAddress, offset) : nullptr;
+}

@@ -1,0 +1,115 @@
+#include "InterruptThread.h"
+
+#include "CardAccess.h"
+#include "GrabberSequences.h"
+#include "HudaqArguments.h"
+#include "HudaqLibrary.h"
+#include "LogMessage.h"
+
+#include <system_error>
+#include <utility>
+
+int irqThreadProc(IrqShared *shared)
+{
+    if (!shared)
+        return IRQ_THREAD_NO_ARGUMENT;
+    const HUDAQHANDLE device = shared->device.load();
+    if (device == 0)
+        return IRQ_THREAD_NO_DEVICE;
+    const HudaqLibrary &library = hudaqLibrary();
+    // Kept for the thread's whole life.
+    const DeviceResources *card = library.deviceResources(device);
+    if (!card) {
+        LogMessage(Error, "The interrupt thread ends: the device library gives no resources for device %u.",
+                   device)
+            .send();
+        return IRQ_THREAD_NO_RESOURCES;
+    }
+    while (!shared->stopIrqThread.load()) {
+        const HUDAQHANDLE current = shared->device.load();
+        if (current == 0)
+            break;
+        // The result does not matter: the status is read after every return.
+        library.waitForIrq(current, IrqWaitMs, HUDAQ_WAIT_FLAGS);
+        const uint32_t bits = readFrameInterrupts(*card);
+        if (bits & IRQ_FRAME_CH1) {
+            shared->frame0Count.fetch_add(1, std::memory_order_relaxed);
+            shared->frameSignals.emitFrame0ready();
+        }
+        if (bits & IRQ_FRAME_CH2) {
+            shared->frame1Count.fetch_add(1, std::memory_order_relaxed);
+            shared->frameSignals.emitFrame1ready();
+        }
+        // Only after both signals.
+        acknowledgeFrameInterrupts(*card, bits);
+    }
+    return IRQ_THREAD_STOPPED;
+}
+
+IrqThread::~IrqThread()
+{
+    if (isSet())
+        detach();
+}
+
+bool IrqThread::start(std::shared_ptr<IrqShared> shared)
+{
+    auto completion = std::make_shared<Completion>();
+    try {
+        thread_ = std::thread([shared = std::move(shared), completion] {
+            const int code = irqThreadProc(shared.get());
+            {
+                const std::lock_guard lock(completion->mutex);
+                completion->exitCode = code;
+                completion->done = true;
+            }
+            completion->ended.notify_all();
+        });
+    } catch (const std::system_error &) {
+        return false;
+    }
+    completion_ = std::move(completion);
+    return true;
+}
+
+bool IrqThread::waitFor(std::chrono::milliseconds timeout)
+{
+    if (!isSet())
+        return true;
+    {
+        std::unique_lock lock(completion_->mutex);
+        if (!completion_->ended.wait_for(lock, timeout, [this] { return completion_->done; }))
+            return false;
+        exitCode_ = completion_->exitCode;
+    }
+    thread_.join();
+    completion_.reset();
+    return true;
+}
+
+void IrqThread::detach()
+{
+    if (thread_.joinable())
+        thread_.detach();
+    completion_.reset();
+}
+
+bool endAcquisition(IrqThread &thread, IrqShared &shared, std::chrono::milliseconds bound)
+{
+    shared.frameSignals.cutOff();
+    const bool ended = thread.waitFor(bound);
+    if (!ended) {
+        LogMessage(Severe,
+                   "The interrupt thread did not end within %lld ms; it is left running and the card open.",
+                   static_cast<long long>(bound.count()))
+            .send();
+        thread.detach();
+    }
+    const HUDAQHANDLE device = shared.device.load();
+    if (device != 0) {
+        if (ended)
+            closeCard(device);
+        shared.device = 0;
+    }
+    return ended;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The interrupt thread: waits for the card's interrupts, counts the two
+// channels' frame-ready interrupts, emits a signal per channel and
+// acknowledges the interrupts. What it shares with the window lives in an
+// IrqShared that the thread co-owns, so that a thread that has to be left
+// running at the end never touches freed memory.
+
+#include "FrameSignals.h"
+#include "hudaq.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+struct IrqShared {
+    IrqShared(FrameSignals::Emitter frame0ready, FrameSignals::Emitter frame1ready)
+        : frameSignals(std::move(frame0ready), std::move(frame1ready))
+    {
+    }
+
+    std::atomic<HUDAQHANDLE> device{0};      // the open card, 0 for none
+    std::atomic<bool> stopIrqThread{false};  // tells the thread to leave its loop
+    // Channel 1 and 2 frame-ready interrupts; never reset, wrap. The thread
+    // is their only writer; relaxed ordering is enough for a status display.
+    std::atomic<uint32_t> frame0Count{0};
+    std::atomic<uint32_t> frame1Count{0};
+    FrameSignals frameSignals;
+};
+
+// Exit codes of irqThreadProc.
+inline constexpr int IRQ_THREAD_STOPPED = 0;       // stop flag set, or the device became 0
+inline constexpr int IRQ_THREAD_NO_ARGUMENT = -1;  // shared was null
+inline constexpr int IRQ_THREAD_NO_DEVICE = -2;    // the device was 0 at the start
+inline constexpr int IRQ_THREAD_NO_RESOURCES = -3; // the library gave no register regions
+
+// How long one interrupt wait lasts, and so how long the thread may take to
+// notice the stop flag.
+inline constexpr uint32_t IrqWaitMs = 500;
+
+// The thread's body; allocates nothing in its loop.
+int irqThreadProc(IrqShared *shared);
+
+// The window's handle of the interrupt thread.
+class IrqThread {
+public:
+    IrqThread() = default;
+    // A thread still set is left running on its own.
+    ~IrqThread();
+    IrqThread(const IrqThread &) = delete;
+    IrqThread &operator=(const IrqThread &) = delete;
+
+    // Runs irqThreadProc(shared) on a new thread, which keeps shared alive
+    // until it returns. False, with nothing set, when no thread can be made.
+    bool start(std::shared_ptr<IrqShared> shared);
+    bool isSet() const { return completion_ != nullptr; }
+    // Waits up to timeout for the thread to end. Once it has, the thread is
+    // joined, its exit code kept and the handle cleared: true.
+    bool waitFor(std::chrono::milliseconds timeout);
+    // Leaves a thread that has not ended to run on its own; clears the handle.
+    void detach();
+    // The exit code of the last thread that waitFor saw end.
+    int exitCode() const { return exitCode_; }
+
+private:
+    struct Completion {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        int exitCode = 0;
+    };
+
+    std::thread thread_;
+    std::shared_ptr<Completion> completion_;
+    int exitCode_ = 0;
+};
+
+// How long the window's end waits for the interrupt thread.
+inline constexpr std::chrono::milliseconds IrqThreadEndBound{5000};
+
+// The end of acquisition, after the stop flag was set: no more signals,
+// the thread given bound to end, then the card closed and the device 0. A
+// thread that has not ended in time is logged at level 1 (S) and left
+// running; the card then stays open, since the thread may still be inside
+// the library or reading the card's registers. True when the thread (if
+// any) ended.
+bool endAcquisition(IrqThread &thread, IrqShared &shared, std::chrono::milliseconds bound);

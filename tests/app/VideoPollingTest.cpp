@@ -1,0 +1,80 @@
+// Frame polling and the status bar of the main window on the simulated
+// card: live pictures in the label, counts and rates of both channels.
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "VideoWindow.h"
+#include "logging/LogMessage.h"
+
+namespace {
+
+TEST_F(VideoWindow, EachNewFrameReachesTheLabelWithTheCardsPixels)
+{
+    makeWindow();
+    ASSERT_EQ(shown().size(), QSize(512, 400));
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (uint32_t id = 1; id <= 3; ++id) {
+        ASSERT_NO_FATAL_FAILURE(frame());
+        tick();
+        EXPECT_EQ(shown(), cardPicture(id)) << "frame " << id;
+        EXPECT_EQ(lines(), (std::vector<CapturedLine>{{Debug, "Loading frame #0, 320x200."}}));
+    }
+}
+
+TEST_F(VideoWindow, LabelChangesOnlyWhileTheFrameTimerRunsAndTheTransferSucceeds)
+{
+    makeWindow();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(frame());
+    tick();
+    const QImage first = cardPicture(1);
+    ASSERT_EQ(shown(), first);
+
+    // Polling halted: a poll still fetches, the label stays.
+    invoke("slotConnectStage2");
+    ASSERT_NO_FATAL_FAILURE(frame());
+    lines();
+    invoke("slotGetFrame");
+    EXPECT_EQ(lines(), (std::vector<CapturedLine>{{Debug, "Loading frame #0, 320x200."}}));
+    EXPECT_EQ(shown(), first);
+
+    // A transfer the card never completes leaves the label as it was.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(hudaqSimSetFaults(h, HUDAQ_SIM_FAULT_DMAHANG), 0);
+    ASSERT_NO_FATAL_FAILURE(frame());
+    tick();
+    EXPECT_EQ(lines(), (std::vector<CapturedLine>{{Debug, "Loading frame #0, 320x200."}}));
+    EXPECT_EQ(shown(), first);
+
+    ASSERT_EQ(hudaqSimSetFaults(h, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(frame());
+    tick();
+    HudaqSimFrameInfo current{};
+    ASSERT_EQ(hudaqSimCurrentFrame(h, &current), 0);
+    EXPECT_EQ(shown(), cardPicture(current.frameId));
+}
+
+TEST_F(VideoWindow, StatusBarShowsBothChannelsCountsAndFramesSinceTheLastUpdate)
+{
+    makeWindow();
+    ASSERT_NO_FATAL_FAILURE(start());
+    // One second of the card: 30 frames of channel 1, 25 of channel 2.
+    for (int i = 0; i < 30; ++i)
+        ASSERT_NO_FATAL_FAILURE(frame());
+    invoke("slotStatusBar");
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Channel 1: 30 30[fps]; Channel 2: 25 25[fps]"));
+
+    for (int i = 0; i < 15; ++i)
+        ASSERT_NO_FATAL_FAILURE(frame());
+    invoke("slotStatusBar");
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Channel 1: 45 15[fps]; Channel 2: 37 12[fps]"));
+
+    invoke("slotStatusBar");
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Channel 1: 45 0[fps]; Channel 2: 37 0[fps]"));
+}
+
+}  // namespace
