@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "AboutDialog.h"
-#include "HudaqLibrary.h"
 #include "Winsock.h"
 #include "logging/LogMessage.h"
 #include "logging/TgtQt.h"
@@ -80,12 +79,8 @@ Pelvar_TestGui::~Pelvar_TestGui()
     image.reset();
     spareImage.reset();
 
+    // Ends the interrupt thread, then closes the card.
     endAcquisition(irqThread, *irqShared, IrqThreadEndBound);
-
-    if (device != 0) {
-        hudaqLibrary().closeDevice(device);
-        device = 0;
-    }
 
     ui.reset();
 }
