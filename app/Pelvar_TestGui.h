@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "acquisition/FrameStore.h"
 #include "acquisition/InterruptThread.h"
 #include "kits/hudaq/hudaq.h"
 
@@ -16,7 +17,6 @@ class QCloseEvent;
 class QImage;
 class QKeyEvent;
 class QTimer;
-struct PolledFrame;
 
 namespace Ui {
 class QuorvelWindow;
@@ -63,8 +63,6 @@ private slots:
 private:
     // Asks whether the frame polling under way is to be aborted; true for Yes.
     bool confirmAbortPolling();
-    // The last step of a poll that got past the identifier tests.
-    void storeFrameIfAsked(const PolledFrame &frame);
 
     std::unique_ptr<Ui::QuorvelWindow> ui;
     QTimer *frameTimer = nullptr;   // frame polling; closing asks while it runs
@@ -81,6 +79,7 @@ private:
     std::unique_ptr<QImage> spareImage;
     uint32_t lastFrameId = UINT32_MAX;
     uint32_t frameCount = 0;  // number of the next stored frame file
+    FrameStore frameStore;    // writes the frames while "Store bitmaps" is checked
     IrqThread irqThread;
     std::atomic<bool> &stopIrqThread = irqShared->stopIrqThread;
     std::atomic<uint32_t> &frame0Count = irqShared->frame0Count;

@@ -111,14 +111,10 @@ void Pelvar_TestGui::slotGetFrame()
     const PolledFrame frame = pollFrame(device, lastFrameId, frameCount, image, spareImage);
     if (frame.pixels && frameTimer && frameTimer->isActive())
         ui->Lbl_Image->setPixmap(QPixmap::fromImage(*image));
-    if (frame.toStore)
-        storeFrameIfAsked(frame);
+    // Also after a failed transfer: the file then holds the header alone.
+    if (frame.toStore && ui->Mnu_StoreBitmaps->isChecked())
+        frameStore.storeFrame(frameCount, frame.size.width, frame.size.height, frame.pixels);
     busy = false;
-}
-
-void Pelvar_TestGui::storeFrameIfAsked(const PolledFrame &)
-{
-    // The frame store ("Store bitmaps") joins here.
 }
 
 void Pelvar_TestGui::slotStatusBar()

@@ -1,8 +1,12 @@
 // Frame polling and the status bar of the main window on the simulated
 // card: live pictures in the label, counts and rates of both channels.
 
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -56,6 +60,38 @@ TEST_F(VideoWindow, LabelChangesOnlyWhileTheFrameTimerRunsAndTheTransferSucceeds
     HudaqSimFrameInfo current{};
     ASSERT_EQ(hudaqSimCurrentFrame(h, &current), 0);
     EXPECT_EQ(shown(), cardPicture(current.frameId));
+}
+
+TEST_F(VideoWindow, StoringWritesEachFetchedFrameAndAdvancesTheNumberOnlyThen)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(directory.path()));
+    makeWindow();
+    ASSERT_NO_FATAL_FAILURE(start());
+    action("Mnu_StoreBitmaps")->setChecked(true);
+    const auto size = [&](const char *name) { return QFileInfo(directory.filePath(name)).size(); };
+
+    ASSERT_NO_FATAL_FAILURE(frame());
+    tick();
+    tick();  // no new frame: nothing stored
+    ASSERT_EQ(hudaqSimSetFaults(h, HUDAQ_SIM_FAULT_DMAHANG), 0);
+    ASSERT_NO_FATAL_FAILURE(frame());
+    tick();  // the transfer fails: the header alone
+    ASSERT_EQ(hudaqSimSetFaults(h, 0), 0);
+    action("Mnu_StoreBitmaps")->setChecked(false);
+    ASSERT_NO_FATAL_FAILURE(frame());
+    tick();
+
+    EXPECT_EQ(lines(), (std::vector<CapturedLine>{{Debug, "Loading frame #0, 320x200."},
+                                                  {Info, "No new frame ready 1."},
+                                                  {Debug, "Loading frame #1, 320x200."},
+                                                  {Debug, "Loading frame #2, 320x200."}}));
+    EXPECT_EQ(size("Frame0.bmp"), 54 + 320 * 3 * 200);
+    EXPECT_EQ(size("Frame1.bmp"), 54);
+    EXPECT_FALSE(QFileInfo::exists(directory.filePath("Frame2.bmp")));
+    QDir::setCurrent(before);
 }
 
 TEST_F(VideoWindow, StatusBarShowsBothChannelsCountsAndFramesSinceTheLastUpdate)
