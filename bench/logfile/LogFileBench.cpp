@@ -97,18 +97,34 @@ public:
     virtual uint64_t dropped(uint64_t sent) = 0;
 };
 
+class Discarding : public MessageTarget {
+public:
+    Discarding() : MessageTarget(Debug) {}
+    ~Discarding() override { retire(); }
+    void outputMessage(int, const char *line) override { benchmark::DoNotOptimize(line); }
+};
+
+Discarding discardingTarget;
+
+// Both targets stay attached once attached; the one not measured is turned
+// away by its level.
+void listenOnly(MessageTarget &listening)
+{
+    mainLogFile.level = &listening == &mainLogFile ? Debug : -1;
+    discardingTarget.level = &listening == &discardingTarget ? Debug : -1;
+    static const bool attached =
+        attachMessageTarget(&mainLogFile) && attachMessageTarget(&discardingTarget);
+    if (!attached || logMaxLevel != Debug)
+        std::abort();
+    logFlags = FlattenLines;
+}
+
 class QuorvelLog : public Logger {
 public:
     explicit QuorvelLog(const fs::path &directory) : directory(directory)
     {
         // As start-up sets it up, without the Qt target.
-        static const bool attached = [] {
-            mainLogFile.level = Debug;
-            return attachMessageTarget(&mainLogFile);
-        }();
-        if (!attached)
-            std::abort();
-        logFlags = FlattenLines;
+        listenOnly(mainLogFile);
         mainLogFile.configure(directory.c_str(), "Pelvar_GUI", "log", 2);
         finish();
     }
@@ -121,6 +137,19 @@ public:
 
 private:
     fs::path directory;
+};
+
+// LogMessage and send alone, to a target that drops every line: the part of
+// mainLogFile's cost that is the message's own.
+class MessageOnly : public Logger {
+public:
+    MessageOnly() { listenOnly(discardingTarget); }
+    void log(unsigned producer, unsigned line) override
+    {
+        LogMessage(Info, LINE_TEXT, line, producer).send();
+    }
+    void finish() override {}
+    uint64_t dropped(uint64_t) override { return 0; }
 };
 
 class SpdlogLog : public Logger {
@@ -189,6 +218,7 @@ struct Contender {
 
 const Contender contenders[] = {
     {"mainLogFile", [](const fs::path &d) { return std::make_unique<QuorvelLog>(d); }},
+    {"messageOnly", [](const fs::path &) { return std::make_unique<MessageOnly>(); }},
     {"spdlogSyncBasic", [](const fs::path &d) { return std::make_unique<SpdlogSync>(d, false); }},
     {"spdlogAsyncBlock",
      [](const fs::path &d) {
