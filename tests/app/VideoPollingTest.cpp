@@ -89,6 +89,9 @@ TEST_F(VideoWindow, StoringWritesEachFetchedFrameAndAdvancesTheNumberOnlyThen)
                                                   {Debug, "Loading frame #1, 320x200."},
                                                   {Debug, "Loading frame #2, 320x200."}}));
     EXPECT_EQ(size("Frame0.bmp"), 54 + 320 * 3 * 200);
+    // The stored file holds the card's frame 1 itself, read back by an independent reader.
+    EXPECT_EQ(QImage(directory.filePath("Frame0.bmp")).convertToFormat(QImage::Format_RGB32),
+              cardPicture(1));
     EXPECT_EQ(size("Frame1.bmp"), 54);
     EXPECT_FALSE(QFileInfo::exists(directory.filePath("Frame2.bmp")));
     QDir::setCurrent(before);
