@@ -44,6 +44,9 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
         }
     }
     ui->Lbl_Image->setPixmap(QPixmap::fromImage(*image));
+    // The label is kept at its picture's size, so the picture covers it:
+    // Qt need not paint the window's background under it at every frame.
+    ui->Lbl_Image->setAttribute(Qt::WA_OpaquePaintEvent);
     ui->Lbl_Image->setVisible(true);
     ui->Tbr_main->setVisible(false);
     update();

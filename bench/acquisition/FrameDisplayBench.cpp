@@ -2,8 +2,8 @@
 // the copy into the picture, the pixmap, the label update and one repaint,
 // at three frame sizes, against a plain memcpy of the same bytes into a
 // reused buffer in the same run. "allocs", "large" (of 64 KiB or more) and
-// "bytes" count the heap per frame. For comparison, the obvious code that
-// writes into the picture the label still shows.
+// "bytes" count the heap per frame. Beside it, the copy alone, and the
+// obvious code that writes into the picture the label still shows.
 
 #include <QApplication>
 #include <QImage>
@@ -35,13 +35,17 @@ struct Display {
     Display(int width, int height) : pixels(cardPixels(width, height))
     {
         fitPicture(image, {uint32_t(width), uint32_t(height)});
+        // As the window's label: covered by its picture, no background.
+        label.setAttribute(Qt::WA_OpaquePaintEvent);
         label.resize(width, height);
         label.show();
         QApplication::processEvents();
         // The first frame makes the second picture.
         show();
+        betweenFrames();
     }
 
+    // What the window does with a new frame.
     void show()
     {
         takeFrame(image, spare, pixels.data());
@@ -49,6 +53,7 @@ struct Display {
         label.repaint();
     }
 
+    // The obvious code: the frame written into the picture on display.
     void showInTheShownPicture()
     {
         const int lineBytes = image->width() * 4;
@@ -59,51 +64,68 @@ struct Display {
         label.repaint();
     }
 
+    // Between two frames the display server takes what was flushed and the
+    // event loop runs; that is not the frame's cost.
+    static void betweenFrames() { QApplication::sync(); }
+
     std::vector<uint32_t> pixels;
     QLabel label;
     std::unique_ptr<QImage> image;
     std::unique_ptr<QImage> spare;
 };
 
-void report(benchmark::State &state, const HeapCount &before, size_t frameBytes)
+void report(benchmark::State &state, const HeapCount &perRun, size_t frameBytes)
 {
-    const HeapCount after = heapCount();
     using C = benchmark::Counter;
-    state.counters["allocs"] = C(double(after.allocations - before.allocations), C::kAvgIterations);
-    state.counters["large"] = C(double(after.large - before.large), C::kAvgIterations);
-    state.counters["bytes"] = C(double(after.bytes - before.bytes), C::kAvgIterations);
+    state.counters["allocs"] = C(double(perRun.allocations), C::kAvgIterations);
+    state.counters["large"] = C(double(perRun.large), C::kAvgIterations);
+    state.counters["bytes"] = C(double(perRun.bytes), C::kAvgIterations);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
 }
 
-void NewFrame(benchmark::State &state)
+template <void (Display::*showFrame)()>
+void frames(benchmark::State &state)
 {
     Display display(int(state.range(0)), int(state.range(1)));
-    const HeapCount before = heapCount();
-    for (auto _ : state)
-        display.show();
-    report(state, before, display.pixels.size() * 4);
+    HeapCount allocated;
+    for (auto _ : state) {
+        const HeapCount start = heapCount();
+        (display.*showFrame)();
+        allocated += heapCountSince(start);
+        state.PauseTiming();
+        Display::betweenFrames();
+        state.ResumeTiming();
+    }
+    report(state, allocated, display.pixels.size() * 4);
 }
 
-void NewFrameIntoTheShownPicture(benchmark::State &state)
+void NewFrame(benchmark::State &state) { frames<&Display::show>(state); }
+
+void NewFrameIntoTheShownPicture(benchmark::State &state) { frames<&Display::showInTheShownPicture>(state); }
+
+// The program's own part of it: the copy into the picture not on display.
+void FrameCopyOnly(benchmark::State &state)
 {
     Display display(int(state.range(0)), int(state.range(1)));
-    const HeapCount before = heapCount();
+    // Without a label update both pictures would take turns on display.
+    display.label.clear();
+    const HeapCount start = heapCount();
     for (auto _ : state)
-        display.showInTheShownPicture();
-    report(state, before, display.pixels.size() * 4);
+        takeFrame(display.image, display.spare, display.pixels.data());
+    report(state, heapCountSince(start), display.pixels.size() * 4);
 }
 
 void PlainMemcpy(benchmark::State &state)
 {
     const std::vector<uint32_t> source = cardPixels(int(state.range(0)), int(state.range(1)));
     std::vector<uint32_t> target(source.size());
-    const HeapCount before = heapCount();
+    const HeapCount start = heapCount();
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), source.size() * 4);
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
-    report(state, before, source.size() * 4);
+    report(state, heapCountSince(start), source.size() * 4);
 }
 
 void frameSizes(benchmark::internal::Benchmark *b)
@@ -112,6 +134,7 @@ void frameSizes(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(NewFrame)->Apply(frameSizes);
+BENCHMARK(FrameCopyOnly)->Apply(frameSizes);
 BENCHMARK(NewFrameIntoTheShownPicture)->Apply(frameSizes);
 BENCHMARK(PlainMemcpy)->Apply(frameSizes);
 
