@@ -52,11 +52,13 @@ IrqThread::~IrqThread()
         detach();
 }
 
-bool IrqThread::start(std::shared_ptr<IrqShared> shared)
+bool IrqThread::start(std::shared_ptr<IrqShared> shared, std::function<void()> atStart)
 {
     auto completion = std::make_shared<Completion>();
     try {
-        thread_ = std::thread([shared = std::move(shared), completion] {
+        thread_ = std::thread([shared = std::move(shared), completion, atStart = std::move(atStart)] {
+            if (atStart)
+                atStart();
             const int code = irqThreadProc(shared.get());
             {
                 const std::lock_guard lock(completion->mutex);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -54,8 +55,10 @@ public:
     IrqThread &operator=(const IrqThread &) = delete;
 
     // Runs irqThreadProc(shared) on a new thread, which keeps shared alive
-    // until it returns. False, with nothing set, when no thread can be made.
-    bool start(std::shared_ptr<IrqShared> shared);
+    // until it returns; atStart, when given, runs first on that thread (a
+    // crash handler's per-thread set-up). False, with nothing set, when no
+    // thread can be made.
+    bool start(std::shared_ptr<IrqShared> shared, std::function<void()> atStart = {});
     bool isSet() const { return completion_ != nullptr; }
     // Waits up to timeout for the thread to end. Once it has, the thread is
     // joined, its exit code kept and the handle cleared: true.

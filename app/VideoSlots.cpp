@@ -13,8 +13,9 @@
 
 #include "acquisition/CardAccess.h"
 #include "acquisition/FramePoll.h"
-#include "acquisition/GrabberSequences.h"
 #include "acquisition/FrameRates.h"
+#include "acquisition/GrabberSequences.h"
+#include "crash/AlternateSignalStack.h"
 #include "logging/LogMessage.h"
 #include "ui_QuorvelWindow.h"
 
@@ -56,7 +57,8 @@ void Pelvar_TestGui::slotStart()
         irqThread.waitFor(IrqThreadEndCheck);
     if (!irqThread.isSet()) {
         stopIrqThread = false;
-        irqThread.start(irqShared);
+        // A stack overflow there is reported like one on the GUI thread.
+        irqThread.start(irqShared, [] { installAlternateSignalStack(); });
     }
 }
 

@@ -95,6 +95,21 @@ TEST_F(IrqThreadTest, ExitCodesForNoArgumentNoDeviceNoResourcesAndAnEarlyStop)
     EXPECT_TRUE(accesses->take().empty());
 }
 
+TEST_F(IrqThreadTest, SetUpRunsOnTheNewThreadBeforeItsFirstWait)
+{
+    ASSERT_NO_FATAL_FAILURE(openCard());
+    std::thread::id setUpOn;
+    int waitersAtSetUp = -1;
+    ASSERT_TRUE(thread.start(shared, [&] {
+        setUpOn = std::this_thread::get_id();
+        waitersAtSetUp = hudaqSimWaiters(h);
+    }));
+    ASSERT_NO_FATAL_FAILURE(awaitWaiting());
+    EXPECT_NE(setUpOn, std::thread::id());
+    EXPECT_NE(setUpOn, std::this_thread::get_id());
+    EXPECT_EQ(waitersAtSetUp, 0);
+}
+
 struct BitsCase {
     const char *name;
     uint32_t raised;  // 0: the wait times out
