@@ -24,20 +24,32 @@ std::atomic<int> endingSignal{0};
 std::atomic<unsigned> watchdogSeconds{CrashWatchdogSeconds};
 std::terminate_handler previousTerminateHandler = nullptr;
 
-// Crashed process's context: restores the default action of signal and
-// raises it, so that the exit status and a core dump are what the system
-// would have given.
-[[noreturn]] void endWithSignal(int signal)
+// Crashed process's context: sets the handler of signal (blocking every
+// other signal while it runs when blockAll is set) and unblocks signal on
+// this thread, which may be inside a handler that blocked it.
+void setHandlerAndUnblock(int signal, void (*handler)(int), int flags, bool blockAll)
 {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    if (blockAll)
+        sigfillset(&action.sa_mask);
+    else
+        sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, signal);
     pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+// Crashed process's context: restores the default action of signal and
+// raises it, so that the exit status and a core dump are what the system
+// would have given.
+[[noreturn]] void endWithSignal(int signal)
+{
+    setHandlerAndUnblock(signal, SIG_DFL, 0, false);
     raise(signal);
     _exit(128 + signal);  // not reached: the default action of every crash signal ends the process
 }
@@ -69,16 +81,7 @@ void claimReport(int signal)
 void startWatchdog(int signal)
 {
     endingSignal = signal;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = onWatchdog;
-    action.sa_flags = SA_ONSTACK;
-    sigfillset(&action.sa_mask);
-    sigaction(SIGALRM, &action, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, SIGALRM);
-    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    setHandlerAndUnblock(SIGALRM, onWatchdog, SA_ONSTACK, true);
     alarm(watchdogSeconds.load());
 }
 

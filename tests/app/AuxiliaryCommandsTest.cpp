@@ -125,18 +125,12 @@ TEST(UserManual, MissingManualShowsTheWarningAndLogsNothing)
     ASSERT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + "/Doc/Quorvel.pdf"));
     Pelvar_TestGui window;
     logCapture().clear();
-    QString title, text;
-    const ModalAnswer answer([&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        ASSERT_NE(box, nullptr);
-        title = box->windowTitle();
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
+    SeenMessageBox seen;
+    const ModalAnswer answer(clickMessageBoxButton(QMessageBox::Ok, seen));
     QMetaObject::invokeMethod(&window, "slotTriggered_UMA");
     EXPECT_EQ(answer.answered(), 1);
-    EXPECT_EQ(title, QStringLiteral("Quorvel"));
-    EXPECT_EQ(text, QStringLiteral("The pdf file with User Manual cannot be found!"));
+    EXPECT_EQ(seen.title, QStringLiteral("Quorvel"));
+    EXPECT_EQ(seen.text, QStringLiteral("The pdf file with User Manual cannot be found!"));
     EXPECT_EQ(linesBesidesSelfCheck(), std::vector<CapturedLine>{});
 }
 

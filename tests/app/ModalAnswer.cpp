@@ -1,5 +1,7 @@
 #include "ModalAnswer.h"
 
+#include <QAbstractButton>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,3 +32,18 @@ ModalAnswer::ModalAnswer(std::function<void(QWidget *)> answer, int timeoutMs)
 }
 
 ModalAnswer::~ModalAnswer() = default;
+
+std::function<void(QWidget *)> clickMessageBoxButton(QMessageBox::StandardButton button,
+                                                     SeenMessageBox &seen)
+{
+    return [button, &seen](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.hadDefaultButton = box->defaultButton() != nullptr;
+        QAbstractButton *target = box->button(button);
+        ASSERT_NE(target, nullptr);
+        target->click();
+    };
+}

@@ -4,6 +4,7 @@
 // never comes fails the test that waited for it (see answered()).
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -28,3 +29,15 @@ private:
     int answered_ = 0;
     int pollsLeft_;
 };
+
+// What a message box showed when an answer clicked one of its buttons.
+struct SeenMessageBox {
+    QString title;
+    QString text;
+    bool hadDefaultButton = false;
+};
+
+// An answer for ModalAnswer: records what the message box showed in seen, then
+// clicks button. A modal window that is not a message box fails the test.
+std::function<void(QWidget *)> clickMessageBoxButton(QMessageBox::StandardButton button,
+                                                     SeenMessageBox &seen);

@@ -171,22 +171,16 @@ TEST_P(VideoDetach, AsksOnlyWhilePollingAndWritesNoRegister)
         frameTimer()->stop();
     const HudaqSimRegisterStats control = stats(0, VIDEO_CONTROL_A);
     lines();
-    QString title, text;
-    const ModalAnswer answer([&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        ASSERT_NE(box, nullptr);
-        title = box->windowTitle();
-        text = box->text();
-        EXPECT_EQ(box->defaultButton(), nullptr);
-        box->button(c.answer)->click();
-    });
+    SeenMessageBox seen;
+    const ModalAnswer answer(clickMessageBoxButton(c.answer, seen));
 
     invoke("slotDetach");
 
     EXPECT_EQ(answer.answered(), c.answer == QMessageBox::NoButton ? 0 : 1);
     if (c.answer != QMessageBox::NoButton) {
-        EXPECT_EQ(title, QStringLiteral("Confirmation"));
-        EXPECT_EQ(text.toStdString(), ConfirmationText);
+        EXPECT_EQ(seen.title, QStringLiteral("Confirmation"));
+        EXPECT_EQ(seen.text.toStdString(), ConfirmationText);
+        EXPECT_FALSE(seen.hadDefaultButton);
     }
     // Polls that the timer ran while the question was open may follow.
     const std::vector<CapturedLine> logged = lines();

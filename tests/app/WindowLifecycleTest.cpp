@@ -113,22 +113,16 @@ TEST_P(WindowClose, AsksOnlyWhilePolling)
     if (c.polling)
         frameTimer->start();
 
-    QString title, text;
-    const ModalAnswer answer([&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        ASSERT_NE(box, nullptr);
-        title = box->windowTitle();
-        text = box->text();
-        box->button(c.answer)->click();
-    });
+    SeenMessageBox seen;
+    const ModalAnswer answer(clickMessageBoxButton(c.answer, seen));
     const bool closed = window.close();
 
     EXPECT_EQ(closed, c.closes);
     EXPECT_EQ(window.isVisible(), !c.closes);
     EXPECT_EQ(answer.answered(), c.answer == QMessageBox::NoButton ? 0 : 1);
     if (c.answer != QMessageBox::NoButton) {
-        EXPECT_EQ(title, QStringLiteral("Confirmation"));
-        EXPECT_EQ(text, QStringLiteral("Previous connection job was not finished.\nWould you like to abort it now?"));
+        EXPECT_EQ(seen.title, QStringLiteral("Confirmation"));
+        EXPECT_EQ(seen.text, QStringLiteral("Previous connection job was not finished.\nWould you like to abort it now?"));
     }
     // Refused: polling goes on as before; accepted: both timers stop.
     EXPECT_EQ(frameTimer->isActive(), c.polling && !c.closes);
