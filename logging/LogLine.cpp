@@ -28,10 +28,9 @@ char summaryLetter(int level)
 
 void flattenLineBreaks(char *begin, char *end)
 {
-    for (char *c = begin; c != end; ++c) {
-        if (*c == '\n' || *c == '\r')
-            *c = ' ';
-    }
+    // Stores every byte, so that the compiler can do many at once.
+    for (char *c = begin; c != end; ++c)
+        *c = (*c == '\n' || *c == '\r') ? ' ' : *c;
 }
 
 int formatLogPrefix(char *buffer, char letter)
@@ -40,8 +39,21 @@ int formatLogPrefix(char *buffer, char letter)
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
     const int millis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    // localtime_r takes glibc's time-zone lock: with several threads logging
+    // it was a third of a message's cost. Each thread converts a second once;
+    // a time-zone change (tzset) made while the program runs therefore shows
+    // from the next second on.
+    thread_local struct {
+        bool known;
+        std::time_t seconds;
+        std::tm local;
+    } converted{};
+    if (!converted.known || converted.seconds != seconds) {
+        localtime_r(&seconds, &converted.local);
+        converted.seconds = seconds;
+        converted.known = true;
+    }
+    const std::tm &local = converted.local;
     // "%c %04d/%02d/%02d %02d:%02d:%02d.%03d  " written by hand: snprintf took
     // a third of the cost of a typical message. Each field keeps its last
     // digits, so even a year beyond four digits cannot lengthen the prefix.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -46,6 +47,11 @@ TEST_F(LogMessageTest, LineIsLetterLocalTimeWithMillisecondsTwoBlanksTextAndLine
     setenv("TZ", "QRV-05:30", 1);
     tzset();
     const auto offset = std::chrono::hours(5) + std::chrono::minutes(30);
+    // A thread converts each second to local time once, so the new zone shows
+    // from the next second on.
+    const auto changed = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    while (std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) == changed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     const auto before = std::chrono::system_clock::now();
     LogMessage message(Info, "slotStop clicked.");
