@@ -216,13 +216,19 @@ void LogFile::flush(uint32_t count, uint32_t pauseMs)
 bool LogFile::raiseMsgEvent() noexcept
 {
     msgEvent = true;
-    const std::size_t waiting = ringState.load(std::memory_order_relaxed) == Full
-                                    ? RingSlots
-                                    : (writeIndex + RingSlots - readIndex) % RingSlots;
+    const std::size_t waiting = queuedLines();
     const bool wake = writerState == Asleep || (writerState == Pausing && waiting >= PauseWakeLines);
     if (wake)
         writerState = Awake;
     return wake;
+}
+
+std::size_t LogFile::queuedLines() const noexcept
+{
+    // A full ring has its indexes equal, like an empty one.
+    return ringState.load(std::memory_order_relaxed) == Full
+               ? RingSlots
+               : (writeIndex + RingSlots - readIndex) % RingSlots;
 }
 
 void LogFile::writerMain()
@@ -311,11 +317,10 @@ bool LogFile::emptyRing()
         std::size_t count = 0;
         {
             std::lock_guard<std::mutex> guard(ringLock);
-            const int32_t state = ringState.load(std::memory_order_relaxed);
-            if (state == Empty)
+            if (ringState.load(std::memory_order_relaxed) == Empty)
                 break;
             first = readIndex;
-            count = state == Full ? RingSlots : (writeIndex + RingSlots - readIndex) % RingSlots;
+            count = queuedLines();
         }
         // The lines between first and first + count stay in their slots until
         // they are written: producers only ever fill the free slots.

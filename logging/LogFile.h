@@ -94,6 +94,8 @@ private:
     // the lock is released: it sleeps, or it pauses with many lines waiting.
     bool raiseMsgEvent() noexcept;
     static void freeSlot(Slot &slot) noexcept;
+    // Lines between readIndex and writeIndex; under ringLock.
+    std::size_t queuedLines() const noexcept;
 
     const uint32_t maxFileSize;
     const uint32_t filesKept;
