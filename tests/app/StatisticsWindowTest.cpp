@@ -29,6 +29,7 @@
 #include "Translations.h"
 #include "VideoWindow.h"
 #include "acquisition/RunReport.h"
+#include "acquisition/StatisticsClock.h"
 #include "acquisition/StatisticsCsv.h"
 
 namespace {
@@ -36,8 +37,31 @@ namespace {
 // Channel 1's frames in one second of the card's clock (VideoCard's rate).
 constexpr int FramesPerSecond = 30;
 
+// The statistics on the card's clock. A run begins inside slotStart, before
+// the test knows the card: until then the clock reads 0, which is the
+// card's own time then, since a manual clock stands still until moved.
+HUDAQHANDLE statisticsCard = 0;
+int64_t cardNs() { return statisticsCard ? hudaqSimNow(statisticsCard) : 0; }
+
 class StatisticsView : public VideoWindow {
 protected:
+    void SetUp() override
+    {
+        VideoWindow::SetUp();
+        setStatisticsClock(&cardNs);
+    }
+    void TearDown() override
+    {
+        VideoWindow::TearDown();
+        setStatisticsClock(nullptr);
+        statisticsCard = 0;
+    }
+    void startOnCardClock()
+    {
+        ASSERT_NO_FATAL_FAILURE(startOnCardClock());
+        statisticsCard = h;
+    }
+
     QAction *entry() const { return action("Mnu_FrameStatistics"); }
     StatisticsWindow *statisticsWindow() const
     {
@@ -116,7 +140,7 @@ TEST_F(StatisticsView, TheMenuEntryOpensOneNonModalWindow)
 TEST_F(StatisticsView, ShowsTheCountsOfAShortRunAndRefreshesEachSecond)
 {
     makeWindow();
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startOnCardClock());
     ASSERT_NO_FATAL_FAILURE(frames(10));
     open();
 
@@ -144,7 +168,7 @@ TEST_F(StatisticsView, ShowsTheCountsOfAShortRunAndRefreshesEachSecond)
 TEST_F(StatisticsView, CopyPutsTheTableOnTheClipboard)
 {
     makeWindow();
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startOnCardClock());
     ASSERT_NO_FATAL_FAILURE(frames(3));
     open();
     statisticsWindow()->findChild<QPushButton *>(QStringLiteral("copyButton"))->click();
@@ -179,7 +203,7 @@ std::vector<std::map<std::string, std::string>> readCsv(const QString &path, std
 TEST_F(StatisticsView, SavesOneCsvRowPerSecondMatchingTheCounters)
 {
     makeWindow();
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startOnCardClock());
     open();
     const int seconds = 3;
     for (int s = 1; s <= seconds; ++s) {
@@ -241,7 +265,7 @@ int timersOf(QObject *root)
 TEST_F(StatisticsView, ClosedItRunsNoTimerAndTakesNothing)
 {
     makeWindow();
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startOnCardClock());
     open();
     EXPECT_TRUE(refreshTimer()->isActive());
     EXPECT_EQ(refreshTimer()->interval(), 1000);
@@ -273,7 +297,7 @@ TEST_F(StatisticsView, ClosedItRunsNoTimerAndTakesNothing)
 TEST_F(StatisticsView, TheFirstFailureIsNamedAndItsCountersAreRed)
 {
     makeWindow(std::string(VideoCard) + ",fault=lostirq");
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startOnCardClock());
     ASSERT_NO_FATAL_FAILURE(frames(10));
     open();
 
