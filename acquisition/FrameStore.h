@@ -14,8 +14,9 @@ public:
     // written). Null pixels, as after a failed transfer, give a file of the
     // header alone. The first failure of a run of failures is logged at
     // level 2 (E) with the system's reason; the first file written after it,
-    // at level 4 (I) with the number of frames not stored.
-    void storeFrame(uint32_t &frameCount, uint32_t width, uint32_t height, const void *pixels);
+    // at level 4 (I) with the number of frames not stored. True when the
+    // file was written.
+    bool storeFrame(uint32_t &frameCount, uint32_t width, uint32_t height, const void *pixels);
 
 private:
     uint64_t framesNotStored_ = 0;  // in the current run of failures
