@@ -16,7 +16,6 @@ QString text(const char *source) { return QCoreApplication::translate(Context, s
 
 QString count(uint64_t n) { return QString::number(n); }
 QString ms(uint64_t ns) { return QStringLiteral("%1 ms").arg(double(ns) / NsPerMs, 0, 'f', 2); }
-QString ms(double value) { return QStringLiteral("%1 ms").arg(value, 0, 'f', 2); }
 
 RowTone toneOf(const StatisticsSnapshot &s, std::initializer_list<FailureKind> kinds)
 {

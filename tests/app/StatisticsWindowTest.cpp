@@ -108,6 +108,15 @@ protected:
     }
 
     StatisticsSnapshot snapshot() const { return window->engine().statistics().snapshot(); }
+
+    // The language change is posted to the application, which posts it on
+    // to each window: a few rounds of posted events deliver it.
+    QString entryTextAfterLanguageChange() const
+    {
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::sendPostedEvents();
+        return entry()->text();
+    }
 };
 
 TEST_F(StatisticsView, TheMenuEntryOpensOneNonModalWindow)
@@ -324,8 +333,7 @@ TEST_F(StatisticsView, InGermanTheMenuFollowsAndTheWindowIsTranslated)
     {
         QTranslator qtTranslator, programTranslator;
         loadTranslations(QStringLiteral("de_DE"), qtTranslator, programTranslator);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(entry()->text(), QStringLiteral("Bildstatistik"));
+        EXPECT_EQ(entryTextAfterLanguageChange(), QStringLiteral("Bildstatistik"));
         // The form's own texts stay as they were made.
         EXPECT_EQ(action("Mnu_StartVideo")->text(), QStringLiteral("Start Video"));
 
@@ -336,8 +344,7 @@ TEST_F(StatisticsView, InGermanTheMenuFollowsAndTheWindowIsTranslated)
         for (int k = 0; k < FailureKindCount; ++k)
             EXPECT_NE(failureDisplayName(FailureKind(k)).toStdString(), failureName(FailureKind(k))) << k;
     }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(entry()->text(), QStringLiteral("Frame statistics"));
+    EXPECT_EQ(entryTextAfterLanguageChange(), QStringLiteral("Frame statistics"));
     QDir::setCurrent(previous);
 }
 
