@@ -29,6 +29,7 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::QuorvelWindow>())
 {
     ui->setupUi(this);
+    statisticsMenu.addTo(this);
 
     image = std::make_unique<QImage>(StartupImageWidth, StartupImageHeight, QImage::Format_RGB32);
     // Outside the noise square the picture would otherwise show whatever the

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ImagePictures.h"
+#include "StatisticsMenu.h"
 #include "acquisition/Acquisition.h"
 #include "kits/hudaq/hudaq.h"
 
@@ -84,4 +85,6 @@ private:
     std::atomic<uint32_t> &frame1Count = acquisition.frame1Count;
     uint32_t lastFrame0Count = 0;
     uint32_t lastFrame1Count = 0;
+    // After the engine, so that the statistics window goes before it.
+    StatisticsMenu statisticsMenu{acquisition.statistics()};
 };
