@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 namespace check {
 
@@ -22,6 +24,19 @@ const char *verdictWord(const CheckOutcome &outcome)
     if (!outcome.cardFound)
         return "no card";
     return outcome.verdict.exitCode == ExitPass ? "pass" : "fail";
+}
+
+// The kinds that happened, earliest first.
+std::vector<FailureKind> failuresByTime(const StatisticsSnapshot &snapshot)
+{
+    std::vector<FailureKind> kinds;
+    for (int kind = 0; kind < FailureKindCount; ++kind)
+        if (snapshot.failures[size_t(kind)].count != 0)
+            kinds.push_back(FailureKind(kind));
+    std::stable_sort(kinds.begin(), kinds.end(), [&](FailureKind a, FailureKind b) {
+        return snapshot.failure(a).firstAtNs < snapshot.failure(b).firstAtNs;
+    });
+    return kinds;
 }
 
 json durations(const DurationSummary &summary)
@@ -145,6 +160,11 @@ std::string summaryText(const CheckOutcome &outcome)
     if (run.verdict == Verdict::Failed)
         text += std::string("First failure: ") + failureName(run.firstFailure) + " at " +
                 seconds(run.firstFailureAtNs) + " s.\n";
+    for (const FailureKind kind : failuresByTime(s)) {
+        const FailureRecord &record = s.failure(kind);
+        text += std::string("  ") + failureName(kind) + ": " + std::to_string(record.count) + ", first at " +
+                seconds(record.firstAtNs) + " s.\n";
+    }
     for (const std::string &reason : outcome.verdict.reasons)
         text += "Fail: " + reason + ".\n";
     return text;

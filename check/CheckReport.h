@@ -18,8 +18,9 @@ struct CheckOutcome {
     CheckVerdict verdict;
 };
 
-// A few lines: the verdict, the counters, the first failure with its time
-// and the reasons of a failed run.
+// A few lines: the verdict, the counters, the first failure with its time,
+// every kind of failure that happened (count and first time) and the
+// reasons of a failed run.
 std::string summaryText(const CheckOutcome &outcome);
 
 // The JSON document, indented, with its line feed: the options that judge
