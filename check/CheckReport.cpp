@@ -82,7 +82,8 @@ json framesJson(const StatisticsSnapshot &s)
         {"torn", s.torn},
         {"wrong_channel", s.wrongChannel},
         {"identifier_mismatches", s.identifierMismatches},
-        {"not_fetched_in_time", s.identifierGaps},
+        {"identifier_gaps", s.identifierGaps},
+        {"not_fetched_in_time", notFetchedInTime(s)},
         {"repeats", s.repeats},
         {"wrong_frames", s.wrongFrames},
         {"size_changes", s.sizeChanges},
@@ -153,7 +154,7 @@ std::string summaryText(const CheckOutcome &outcome)
     char line[160];
     std::snprintf(line, sizeof line,
                   "Not fetched in time %" PRIu64 ", stored %" PRIu64 ", store failures %" PRIu64 ".\n",
-                  s.identifierGaps, s.stored, s.storeFailures);
+                  notFetchedInTime(s), s.stored, s.storeFailures);
     text += line;
     const RunVerdict run = runVerdict(s);
     text += "Frames verdict: " + verdictText(run) + ".\n";

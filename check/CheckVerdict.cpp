@@ -39,6 +39,12 @@ uint64_t frameFailures(const StatisticsSnapshot &snapshot)
     return failures;
 }
 
+uint64_t notFetchedInTime(const StatisticsSnapshot &snapshot)
+{
+    const uint64_t lost = snapshot.channels[0].lostByIdentifiers.value_or(0);
+    return snapshot.identifierGaps > lost ? snapshot.identifierGaps - lost : 0;
+}
+
 bool rateWithinTolerance(double measured, double expected)
 {
     return std::fabs(measured - expected) <= RateTolerance * expected;

@@ -16,6 +16,10 @@ namespace check {
 uint64_t lateIntervals(const StatisticsSnapshot &snapshot);
 // Every other failure, held against --max-failures.
 uint64_t frameFailures(const StatisticsSnapshot &snapshot);
+// Channel 1 frames whose interrupt came but which were fetched too late to
+// be the card's current frame: the identifier gaps that lost interrupts do
+// not explain. They inform; the machine, not the card, was too slow.
+uint64_t notFetchedInTime(const StatisticsSnapshot &snapshot);
 // Within RateTolerance of the expected rate.
 bool rateWithinTolerance(double measured, double expected);
 

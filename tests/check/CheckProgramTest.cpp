@@ -49,7 +49,7 @@ bool contains(const std::string &text, const std::string &part)
 const std::vector<std::string> ChannelCounters = {"interrupts", "fps", "intervals", "late", "lost_by_timing", "lost"};
 const std::vector<std::string> FrameCounters = {
     "fetched", "verified", "not_stamped", "torn", "wrong_channel", "identifier_mismatches",
-    "not_fetched_in_time", "repeats", "wrong_frames", "size_changes", "stuck_identifiers",
+    "identifier_gaps", "not_fetched_in_time", "repeats", "wrong_frames", "size_changes", "stuck_identifiers",
     "transfer_failures", "no_dma_information", "time_outs", "refused", "no_resources", "stored",
     "store_failures", "transfer"};
 
