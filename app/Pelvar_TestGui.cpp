@@ -80,10 +80,10 @@ Pelvar_TestGui::~Pelvar_TestGui()
     delete statusTimer;
     statusTimer = nullptr;
     image.reset();
-    spareImage.reset();
+    pictures.spare.reset();
 
-    // Ends the interrupt thread, then closes the card.
-    endAcquisition(irqThread, *irqShared, IrqThreadEndBound);
+    // The run's summary, the interrupt thread ended, then the card closed.
+    acquisition.end();
 
     ui.reset();
 }

@@ -156,7 +156,6 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
                 outcome.stoppedBySignal = runUntilEnd(options, acquisition, outputs);
             acquisition.stopVideo(options.dualPixel);
             outcome.snapshot = acquisition.statistics().snapshot();
-            acquisition.stopIrqThread = true;
             acquisition.end();
             if (outputs.csv.isOpen())
                 outputs.csv.write(statisticsCsvRow(outcome.snapshot));

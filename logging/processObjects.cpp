@@ -1,12 +1,13 @@
 // The log's process-wide objects. They live in this one translation unit so
 // that their order of construction is fixed, and they are destroyed in the
-// reverse order: qtTarget first, debugTarget last.
+// reverse order: mainLogFile first, debugTarget last. The Qt target, qtTarget,
+// lives in the Qt target's own library (qtTarget.cpp); it retires itself
+// from the target list when it goes, whenever that is.
 
 #include "DebugMessageTarget.h"
 #include "LogFile.h"
 #include "LogMessage.h"
 #include "RepeatCollapse.h"
-#include "TgtQt.h"
 
 #include <mutex>
 
@@ -20,5 +21,3 @@ constinit std::mutex repeatLock;
 LogFile spareLogFile(100000, 1);
 // The program's log: start-up configures and attaches it.
 LogFile mainLogFile(10000000, 99);
-
-TgtQt qtTarget(Paranoid);

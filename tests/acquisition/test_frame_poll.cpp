@@ -5,6 +5,7 @@
 
 #include "CardClock.h"
 #include "FramePoll.h"
+#include "ImagePictures.h"
 #include "LogCapture.h"
 #include "SimCardTest.h"
 
@@ -43,7 +44,7 @@ protected:
         clock.emplace(h, 0);
     }
 
-    PolledFrame poll() { return pollFrame(h, lastFrameId, frameCount, image, spare); }
+    PolledFrame poll() { return pollFrame(h, lastFrameId, frameCount, &pictures); }
 
     // The log lines since the last call, without their prefix.
     std::vector<Line> lines()
@@ -82,8 +83,8 @@ protected:
     std::optional<CardClock> clock;
     uint32_t lastFrameId = UINT32_MAX;
     uint32_t frameCount = 0;
-    std::unique_ptr<QImage> image = std::make_unique<QImage>(512, 400, QImage::Format_RGB32);
-    std::unique_ptr<QImage> spare;
+    ImagePictures pictures;
+    std::unique_ptr<QImage> &image = pictures.image = std::make_unique<QImage>(512, 400, QImage::Format_RGB32);
 };
 
 }  // namespace

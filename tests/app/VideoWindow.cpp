@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "acquisition/RunReport.h"
+
 namespace {
 
 constexpr auto Patience = std::chrono::seconds(10);  // only a fault waits this long
@@ -103,6 +105,7 @@ void VideoWindow::tick() const
 std::vector<CapturedLine> VideoWindow::lines()
 {
     std::vector<CapturedLine> fresh = linesBesidesSelfCheck();
+    std::erase_if(fresh, [](const CapturedLine &line) { return isRunReportLine(line.text); });
     logCapture().clear();
     return fresh;
 }

@@ -54,7 +54,8 @@ protected:
     // One timeout of the frame timer, as the timer gives it.
     void tick() const;
 
-    // The log lines since the last call, the self-check left out.
+    // The log lines since the last call, the self-check and the run's own
+    // statistics lines left out.
     std::vector<CapturedLine> lines();
     HudaqSimRegisterStats stats(int region, uint32_t offset) const;
     // The label's picture, and the card's pixels of a frame it remembers,

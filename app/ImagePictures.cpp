@@ -1,4 +1,4 @@
-#include "FramePictures.h"
+#include "ImagePictures.h"
 
 #include <cstring>
 #include <utility>
@@ -13,7 +13,7 @@ bool hasSize(const QImage &picture, int width, int height)
 }
 
 // False when a line cannot be written (no memory to detach the picture).
-bool copyLines(QImage &picture, const void *pixels)
+bool copyLines(QImage &picture, const void *pixels, stamp::StampReader *reader)
 {
     const int lineBytes = picture.width() * BytesPerPixel;
     const auto *source = static_cast<const uchar *>(pixels);
@@ -22,6 +22,8 @@ bool copyLines(QImage &picture, const void *pixels)
         if (!line)
             return false;
         std::memcpy(line, source + static_cast<size_t>(i) * lineBytes, lineBytes);
+        if (reader)
+            reader->row(uint32_t(i), reinterpret_cast<const uint32_t *>(line));
     }
     return true;
 }
@@ -43,17 +45,19 @@ bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size)
     return true;
 }
 
-void takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels)
+bool takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels,
+               stamp::StampReader *reader)
 {
     if (!spare || !hasSize(*spare, image->width(), image->height())) {
         auto fresh = std::make_unique<QImage>(image->size(), QImage::Format_RGB32);
         if (fresh->isNull()) {
             spare.reset();
-            copyLines(*image, pixels);
-            return;
+            return copyLines(*image, pixels, reader);
         }
         spare = std::move(fresh);
     }
-    if (copyLines(*spare, pixels))
-        std::swap(image, spare);
+    if (!copyLines(*spare, pixels, reader))
+        return false;
+    std::swap(image, spare);
+    return true;
 }

@@ -1,0 +1,7 @@
+// The process-wide Qt signal target, attached by the window's log set-up.
+
+#include "TgtQt.h"
+
+#include "LogMessage.h"
+
+TgtQt qtTarget(Paranoid);
