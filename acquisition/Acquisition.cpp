@@ -120,6 +120,8 @@ void Acquisition::stopFetching()
 
 void Acquisition::fetchLoop(uint32_t seen)
 {
+    uint64_t fetched = 0;
+    fetchLimitReached_ = false;
     while (!stopFetch_.load(std::memory_order_acquire)) {
         irqShared->fetchSignal.wait(seen, std::memory_order_acquire);
         seen = irqShared->fetchSignal.load(std::memory_order_acquire);
@@ -128,6 +130,10 @@ void Acquisition::fetchLoop(uint32_t seen)
         const PolledFrame frame = pollFrame();
         if (frame.toStore && storing_.load(std::memory_order_relaxed))
             storeFrame(frame);
+        if (frame.pixels && fetchLimit_ != 0 && ++fetched >= fetchLimit_) {
+            fetchLimitReached_.store(true, std::memory_order_release);
+            break;
+        }
     }
 }
 

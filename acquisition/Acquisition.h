@@ -66,6 +66,10 @@ public:
     // Fetched frames are stored while this is set (the fetch thread's
     // "Store bitmaps").
     void setStoring(bool storing) { storing_.store(storing, std::memory_order_relaxed); }
+    // The fetch thread stops fetching once it has fetched this many frames
+    // (0: no limit), so that a run of N frames is exactly N.
+    void setFetchLimit(uint64_t frames) { fetchLimit_ = frames; }
+    bool fetchLimitReached() const { return fetchLimitReached_.load(std::memory_order_acquire); }
 
     // ---- frames ----
 
@@ -106,5 +110,7 @@ private:
     std::thread fetchThread_;
     std::atomic<bool> stopFetch_{false};
     std::atomic<bool> storing_{false};
+    uint64_t fetchLimit_ = 0;
+    std::atomic<bool> fetchLimitReached_{false};
     bool ended_ = false;
 };

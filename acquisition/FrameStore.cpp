@@ -13,7 +13,9 @@
 bool FrameStore::storeFrame(uint32_t &frameCount, uint32_t width, uint32_t height,
                             const void *pixels)
 {
-    const std::string fileName = formatString("Frame%u.bmp", frameCount);
+    std::string fileName = formatString("Frame%u.bmp", frameCount);
+    if (!directory_.empty())
+        fileName = directory_ + '/' + fileName;
     if (++frameCount > LastFrameNumber)
         frameCount = 0;
 

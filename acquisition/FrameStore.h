@@ -3,6 +3,8 @@
 // "Frame0.bmp" to "Frame1000.bmp" and then from "Frame0.bmp" again.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 class FrameStore {
 public:
@@ -18,6 +20,11 @@ public:
     // file was written.
     bool storeFrame(uint32_t &frameCount, uint32_t width, uint32_t height, const void *pixels);
 
+    // Files go into directory; empty (the window's way) for the working
+    // directory.
+    void setDirectory(std::string directory) { directory_ = std::move(directory); }
+
 private:
+    std::string directory_;
     uint64_t framesNotStored_ = 0;  // in the current run of failures
 };

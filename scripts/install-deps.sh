@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libdw-dev libelf-dev libunwind-dev libc6-dbg
   libspdlog-dev
+  libcli11-dev nlohmann-json3-dev groff-base
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   python3
 )

@@ -1,0 +1,34 @@
+#pragma once
+// SIGINT and SIGTERM during a run: the first asks the run to stop cleanly
+// (video stopped, card closed, outputs written); a second one ends the
+// process at once, after putting the output files in order: what is
+// complete keeps its name, what would be half-written is removed.
+
+#include <atomic>
+#include <csignal>
+#include <string>
+
+namespace check {
+
+class StopSignals {
+public:
+    // Installs the handlers; the destructor gives back the earlier ones.
+    StopSignals();
+    ~StopSignals();
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+    static bool stopRequested() noexcept;
+    // At an immediate end, the file at path is renamed to renameTo, or
+    // removed when renameTo is empty. False when there is no room for it
+    // (a path too long, too many files). Called from the thread that
+    // installed the handlers; forgetAbortFile takes it back.
+    static bool addAbortFile(const std::string &path, const std::string &renameTo);
+    static void forgetAbortFile(const std::string &path);
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
+}  // namespace check
