@@ -5,6 +5,7 @@
 // oldest.
 
 #include "AppendFile.h"
+#include "CrashLogPath.h"
 #include "DiskSpace.h"
 #include "LogFileSeries.h"
 #include "MessageTarget.h"
@@ -49,6 +50,10 @@ public:
     // queued; returns as soon as nothing is queued or being written. Takes
     // no lock that it would wait for, so a signal handler may call it.
     void flush(uint32_t count, uint32_t pauseMs);
+
+    // The file lines go to now, for a crash report that writes past the
+    // ring.
+    const CrashLogPath &crashLogPath() const noexcept { return crashPath; }
 
     // For tests: where the writer asks for the free space of the directory.
     // Set before configure.
@@ -99,6 +104,7 @@ private:
 
     const uint32_t maxFileSize;
     const uint32_t filesKept;
+    CrashLogPath crashPath;
 
     // Guarded by ringLock, together with the events below.
     std::mutex ringLock;
