@@ -60,6 +60,9 @@ public:
     void setFreeSpaceQuery(FreeSpaceQuery query) { freeSpaceQuery = query; }
 
 private:
+    // Crash tests hold the ring lock as a producer stuck inside it would.
+    friend class LogFileTestAccess;
+
     enum RingState : int32_t { Full = 0, Empty = 1, HoldsLines = 2 };
     enum WriterState { Awake, Pausing, Asleep };
     enum ReportFlag : uint32_t { OpenFailureReported = 1, LowSpaceReported = 2 };
