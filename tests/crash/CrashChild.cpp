@@ -67,6 +67,9 @@ constexpr std::size_t ArenaBlockSize = 4000;
 constexpr std::size_t OverrunBytes = 64;
 
 int *volatile nullTarget = nullptr;
+// Takes results the compiler would otherwise drop with the call that
+// makes them.
+volatile int resultSink;
 volatile int one = 1;
 volatile int zero = 0;
 volatile int recursionLimit = INT_MAX;
@@ -141,13 +144,13 @@ void crashNow(Crash crash) noexcept
         callAbort();
         break;
     case Crash::Divide:
-        divide(one, zero);
+        resultSink = divide(one, zero);
         break;
     case Crash::Exception:
         throwUncaught();
         break;
     case Crash::Overflow:
-        recurse(0);
+        resultSink = recurse(0);
         break;
     case Crash::DoubleFree:
         freeTwice();
@@ -389,9 +392,9 @@ int specialMode(std::string_view mode, const char *directory)
         installCrashReportFilter();
         writeThroughNull(nullTarget);
     }
-    setUpLogging(directory);
     installCrashReportFilter(mode == "blocked-report" ? ShortWatchdogSeconds
                                                       : CrashWatchdogSeconds);
+    setUpLogging(directory);
     logBeforeCrash(directory);
     if (mode == "no-ptrace") {
         forbidPtrace();
@@ -430,8 +433,10 @@ int main(int argc, char **argv)
         if (entry.name != kind)
             continue;
         plan = entry.plan;
-        setUpLogging(argv[3]);
+        // As the program does: the log writer is among the threads started
+        // after the handler, which give themselves an alternate stack.
         installCrashReportFilter();
+        setUpLogging(argv[3]);
         logBeforeCrash(argv[3]);
         return crashOnThread(thread, argc, argv);
     }
