@@ -4,6 +4,7 @@
 #include "LogLine.h"
 #include "LogMessage.h"
 #include "LogTargets.h"
+#include "WholeWrite.h"
 
 #include <atomic>
 #include <cerrno>
@@ -56,18 +57,9 @@ int logFile() noexcept
 void writeOut() noexcept
 {
     const int fd = logFile();
-    const char *data = lineBuffer;
-    std::size_t left = lineLength;
+    if (fd >= 0)
+        writeWhole(fd, lineBuffer, lineLength);
     lineLength = 0;
-    while (fd >= 0 && left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
 }
 
 void append(const char *text, bool flatten) noexcept

@@ -6,6 +6,7 @@
 #include "CrashWalkProtocol.h"
 #include "ModuleVersion.h"
 #include "StackWalker.h"
+#include "WholeWrite.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,19 +26,7 @@ public:
     PipeStackWalker() : StackWalker(OptionsAll, nullptr, moduleFileVersion) {}
 
 protected:
-    void onOutput(const char *text) override
-    {
-        std::size_t left = std::strlen(text);
-        while (left > 0) {
-            const ssize_t written = write(STDOUT_FILENO, text, left);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return;
-            text += written;
-            left -= static_cast<std::size_t>(written);
-        }
-    }
+    void onOutput(const char *text) override { writeWhole(STDOUT_FILENO, text, std::strlen(text)); }
 };
 
 struct CrashedProcess {
