@@ -61,6 +61,7 @@ void setHandlerAndUnblock(int signal, void (*handler)(int), int flags, bool bloc
 void onWatchdog(int)
 {
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, WatchdogLine, sizeof WatchdogLine - 1);
+    stopExternalWalk();
     endWithSignal(endingSignal.load());
 }
 

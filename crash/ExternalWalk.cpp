@@ -3,7 +3,9 @@
 #include "CrashReportLines.h"
 #include "CrashWalkProtocol.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +35,8 @@ char contextArgument[NumberSize];
 char *walkerArguments[CrashWalkerArguments + 1];
 char *walkerEnvironment[MaxEnvironment + 1];
 char readBuffer[ReadBufferSize + 1];
+// The walker while it runs; 0 when none does.
+std::atomic<pid_t> runningWalker{0};
 
 bool setWalkerPath(const char *directory, std::size_t length)
 {
@@ -172,6 +176,8 @@ bool walkFromOutside(const ucontext_t &context) noexcept
     }
     close(go[0]);
     close(lines[1]);
+    if (walker > 0)
+        runningWalker = walker;
     if (walker < 0) {
         close(go[1]);
         close(lines[0]);
@@ -186,8 +192,21 @@ bool walkFromOutside(const ucontext_t &context) noexcept
 
     const bool walked = relayLines(lines[0]);
     close(lines[0]);
-    int status = 0;
-    while (waitpid(walker, &status, 0) < 0 && errno == EINTR) {
+    if (runningWalker.exchange(0) == walker) {
+        while (waitpid(walker, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
     return walked;
+}
+
+void stopExternalWalk() noexcept
+{
+    // A tracer holds back the signals of the thread it traces: the crash's
+    // own signal must not wait for a walker that hangs.
+    const pid_t walker = runningWalker.exchange(0);
+    if (walker <= 0)
+        return;
+    kill(walker, SIGKILL);
+    while (waitpid(walker, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }

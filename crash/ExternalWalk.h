@@ -16,3 +16,8 @@ void prepareExternalWalk() noexcept;
 // not be started or could not attach. Waits for the walker without a bound
 // of its own: the crash handler's watchdog bounds the report.
 bool walkFromOutside(const ucontext_t &context) noexcept;
+
+// Crashed process's context, from the watchdog: ends a walker that still
+// runs and waits until it has ended, which detaches it from the crashed
+// thread.
+void stopExternalWalk() noexcept;
