@@ -5,9 +5,10 @@
 
 // A report that has not ended after this long (it blocked on a lock that the
 // crashed code held) is cut off and the process ends all the same. The
-// crash walker's whole report takes under a second on a loaded 2-core
-// machine; the bound leaves room for a machine far busier than that.
-constexpr unsigned CrashWatchdogSeconds = 10;
+// crash walker's whole report took up to 4 s on a 2-core machine with ten
+// times more runnable work than cores (about 0.5 s idle): the bound leaves
+// room for worse.
+constexpr unsigned CrashWatchdogSeconds = 15;
 
 // Installs handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT that run
 // on an alternate signal stack, gives the calling thread its alternate stack
