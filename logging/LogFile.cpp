@@ -5,6 +5,7 @@
 #include "LogMessage.h"
 #include "ProgramFile.h"
 #include "SystemError.h"
+#include "ThreadStart.h"
 
 #include <chrono>
 #include <cstdio>
@@ -100,6 +101,11 @@ void LogFile::configure(const char *directory, const char *prefix, const char *e
         return;
     }
     const uint32_t current = named.currentNumber();
+    {
+        std::vector<char> currentName(named.longestName() + 1, '\0');
+        named.formName(current, currentName.data());
+        crashPath.publish(currentName.data());
+    }
     auto configuration = std::make_unique<Configuration>(Configuration{std::move(named), current});
     {
         std::lock_guard<std::mutex> guard(ringLock);
@@ -233,6 +239,7 @@ std::size_t LogFile::queuedLines() const noexcept
 
 void LogFile::writerMain()
 {
+    runThreadStartHook();
     bool failed = true;
     try {
         writerLoop();
@@ -377,6 +384,7 @@ std::size_t LogFile::writeSlots(std::size_t first, std::size_t count, bool &burs
 bool LogFile::openCurrentFile()
 {
     series.formName(fileNumber, pathBuffer.data());
+    crashPath.publish(pathBuffer.data());
     if (!fileHandle.open(pathBuffer.data())) {
         const uint32_t error = lastSystemError();
         if (!(reportFlags & OpenFailureReported)) {
@@ -415,6 +423,8 @@ void LogFile::rotate()
 {
     const uint32_t range = series.numberRange();
     fileNumber = (fileNumber + 1) % range;
+    series.formName(fileNumber, pathBuffer.data());
+    crashPath.publish(pathBuffer.data());
     // The file filesKept places back in the cycle, counted without wrapping
     // below zero: with 99 kept of 100 it is the one after the new current.
     const uint32_t oldest = (fileNumber + range - filesKept % range) % range;

@@ -5,6 +5,7 @@
 // oldest.
 
 #include "AppendFile.h"
+#include "CrashLogPath.h"
 #include "DiskSpace.h"
 #include "LogFileSeries.h"
 #include "MessageTarget.h"
@@ -50,11 +51,18 @@ public:
     // no lock that it would wait for, so a signal handler may call it.
     void flush(uint32_t count, uint32_t pauseMs);
 
+    // The file lines go to now, for a crash report that writes past the
+    // ring.
+    const CrashLogPath &crashLogPath() const noexcept { return crashPath; }
+
     // For tests: where the writer asks for the free space of the directory.
     // Set before configure.
     void setFreeSpaceQuery(FreeSpaceQuery query) { freeSpaceQuery = query; }
 
 private:
+    // Crash tests hold the ring lock as a producer stuck inside it would.
+    friend class LogFileTestAccess;
+
     enum RingState : int32_t { Full = 0, Empty = 1, HoldsLines = 2 };
     enum WriterState { Awake, Pausing, Asleep };
     enum ReportFlag : uint32_t { OpenFailureReported = 1, LowSpaceReported = 2 };
@@ -99,6 +107,7 @@ private:
 
     const uint32_t maxFileSize;
     const uint32_t filesKept;
+    CrashLogPath crashPath;
 
     // Guarded by ringLock, together with the events below.
     std::mutex ringLock;

@@ -1,0 +1,18 @@
+#include "ThreadStart.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<ThreadStartHook> threadStartHook{nullptr};
+}
+
+void setThreadStartHook(ThreadStartHook hook) noexcept
+{
+    threadStartHook = hook;
+}
+
+void runThreadStartHook() noexcept
+{
+    if (ThreadStartHook hook = threadStartHook.load())
+        hook();
+}
