@@ -11,6 +11,7 @@ packages=(
   libdw-dev libelf-dev libunwind-dev libc6-dbg
   libspdlog-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+  dpkg-dev binutils lintian desktop-file-utils appstream
   python3
 )
 
