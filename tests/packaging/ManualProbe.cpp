@@ -13,18 +13,7 @@
 #include <cstdio>
 
 #include "Pelvar_TestGui.h"
-
-namespace {
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
-}  // namespace
+#include "UrlRecorder.h"
 
 int main(int argc, char **argv)
 {
@@ -49,5 +38,3 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
     return recorder.urls.isEmpty() ? 1 : 0;
 }
-
-#include "ManualProbe.moc"
