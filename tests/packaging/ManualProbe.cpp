@@ -31,6 +31,7 @@ int main(int argc, char **argv)
         }
     });
     QMetaObject::invokeMethod(&window, "slotTriggered_UMA");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
     for (const QUrl &url : recorder.urls)
         std::printf("%s\n", url.toLocalFile().toLocal8Bit().constData());

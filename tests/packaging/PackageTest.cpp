@@ -25,7 +25,11 @@ constexpr auto PollInterval = 10ms;
 struct Finished {
     int exitCode = -1;
     bool crashed = true;
-    QString output;  // standard output and standard error together
+    QString output;  // standard output
+    QString errors;  // standard error
+
+    // Both, for a failure's message.
+    std::string all() const { return (output + errors).toStdString(); }
 };
 
 // Runs a program to its end; the environment is the test's plus additions.
@@ -33,18 +37,18 @@ Finished run(const QString &program, const QStringList &arguments, const QString
              const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
     Finished finished;
     if (!process.waitForStarted(-1)) {
-        finished.output = program + QLatin1String(": ") + process.errorString();
+        finished.errors = program + QLatin1String(": ") + process.errorString();
         return finished;
     }
     process.waitForFinished(-1);
-    finished.output = QString::fromLocal8Bit(process.readAll());
+    finished.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    finished.errors = QString::fromLocal8Bit(process.readAllStandardError());
     finished.crashed = process.exitStatus() == QProcess::CrashExit;
     finished.exitCode = process.exitCode();
     return finished;
@@ -72,7 +76,7 @@ public:
                                    {QStringLiteral("--config"), QStringLiteral(QUORVEL_BUILD_DIR "/CPackConfig.cmake"),
                                     QStringLiteral("-B"), out});
         if (cpack.crashed || cpack.exitCode != 0) {
-            failure_ = QStringLiteral("cpack failed:\n") + cpack.output;
+            failure_ = QStringLiteral("cpack failed:\n") + cpack.output + cpack.errors;
             return;
         }
         const QStringList debs = QDir(out).entryList({QStringLiteral("*.deb")}, QDir::Files);
@@ -86,7 +90,7 @@ public:
         root_ = scratch_.filePath(QStringLiteral("root"));
         const Finished unpack = run(QStringLiteral(DPKG_DEB_PROGRAM), {QStringLiteral("-x"), deb_, root_});
         if (unpack.crashed || unpack.exitCode != 0)
-            failure_ = QStringLiteral("dpkg-deb -x failed:\n") + unpack.output;
+            failure_ = QStringLiteral("dpkg-deb -x failed:\n") + unpack.output + unpack.errors;
     }
 
     const QString &failure() const { return failure_; }
@@ -94,11 +98,13 @@ public:
     const QString &ddeb() const { return ddeb_; }
     // A path inside the unpacked package, e.g. "usr/bin/quorvel".
     QString path(const QString &relative) const { return root_ + QLatin1Char('/') + relative; }
-    // A fresh directory in the scratch area.
+    // A directory of the scratch area, made on first use, only for its user.
     QString directory(const QString &name) const
     {
-        QDir(scratch_.path()).mkpath(name);
-        return scratch_.filePath(name);
+        const QString path = scratch_.filePath(name);
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
     }
 
 private:
@@ -235,7 +241,7 @@ TEST_F(InstalledPackage, HoldsEveryFileAUserRunsOrReads)
 TEST_F(InstalledPackage, ControlFieldsNameTheProjectAndTheLibrariesUsed)
 {
     const Finished fields = run(QStringLiteral(DPKG_DEB_PROGRAM), {QStringLiteral("-f"), package->deb()});
-    ASSERT_EQ(fields.exitCode, 0) << fields.output.toStdString();
+    ASSERT_EQ(fields.exitCode, 0) << fields.all();
     const QString &control = fields.output;
     EXPECT_TRUE(control.contains(QStringLiteral("\nVersion: " QUORVEL_VERSION "-"))) << control.toStdString();
     EXPECT_TRUE(control.contains(QStringLiteral("\nSection: video\n"))) << control.toStdString();
@@ -250,13 +256,13 @@ TEST_F(InstalledPackage, ProgramsAreStrippedIntoTheDebugSymbolsPackage)
 {
     const QString debugRoot = package->directory(QStringLiteral("dbgsym"));
     const Finished unpack = run(QStringLiteral(DPKG_DEB_PROGRAM), {QStringLiteral("-x"), package->ddeb(), debugRoot});
-    ASSERT_EQ(unpack.exitCode, 0) << unpack.output.toStdString();
+    ASSERT_EQ(unpack.exitCode, 0) << unpack.all();
 
     // The debug file of the installed program, found by its build ID as the
     // crash report's walker finds it.
     const Finished notes = run(QStringLiteral(READELF_PROGRAM), {QStringLiteral("-n"), package->path(Bin + "/quorvel")});
     const qsizetype at = notes.output.indexOf(QStringLiteral("Build ID: "));
-    ASSERT_GE(at, 0) << notes.output.toStdString();
+    ASSERT_GE(at, 0) << notes.all();
     const QString buildId = notes.output.mid(at + 10).section(QLatin1Char('\n'), 0, 0).trimmed();
     const QString debugFile = debugRoot + "/usr/lib/debug/.build-id/" + buildId.left(2) + "/" + buildId.mid(2) + ".debug";
     EXPECT_TRUE(QFileInfo(debugFile).isFile()) << debugFile.toStdString();
@@ -268,27 +274,28 @@ TEST_F(InstalledPackage, ProgramsAreStrippedIntoTheDebugSymbolsPackage)
 TEST_F(InstalledPackage, LintianReportsNoErrorAndNoWarning)
 {
     // Warnings kept on purpose are overridden in the package, with reasons.
-    const Finished lintian = run(QStringLiteral(LINTIAN_PROGRAM), {QStringLiteral("--no-tag-display-limit"), package->deb()});
-    ASSERT_FALSE(lintian.crashed) << lintian.output.toStdString();
-    QStringList findings;
+    const Finished lintian = run(QStringLiteral(LINTIAN_PROGRAM),
+                                 {QStringLiteral("--tag-display-limit"), QStringLiteral("0"), package->deb()});
+    ASSERT_FALSE(lintian.crashed) << lintian.all();
+    std::string findings;
     for (const QString &line : lintian.output.split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: ")))
-            findings << line;
-    EXPECT_EQ(findings, QStringList()) << lintian.output.toStdString();
+            findings += line.toStdString() + '\n';
+    EXPECT_EQ(findings, "") << lintian.all();
 }
 
 TEST_F(InstalledPackage, MenuEntryAndAppStreamMetadataValidate)
 {
     const Finished desktop = run(QStringLiteral(DESKTOP_FILE_VALIDATE_PROGRAM),
                                  {package->path(Share + "/applications/" QUORVEL_APP_ID ".desktop")});
-    EXPECT_EQ(desktop.exitCode, 0) << desktop.output.toStdString();
-    EXPECT_FALSE(desktop.output.contains(QLatin1String("error"))) << desktop.output.toStdString();
+    EXPECT_EQ(desktop.exitCode, 0) << desktop.all();
+    EXPECT_FALSE((desktop.output + desktop.errors).contains(QLatin1String("error"))) << desktop.all();
 
     // No network: the metadata's addresses are not fetched.
     const Finished appstream = run(QStringLiteral(APPSTREAMCLI_PROGRAM),
                                    {QStringLiteral("validate"), QStringLiteral("--no-net"),
                                     package->path(Share + "/metainfo/" QUORVEL_APP_ID ".metainfo.xml")});
-    EXPECT_EQ(appstream.exitCode, 0) << appstream.output.toStdString();
+    EXPECT_EQ(appstream.exitCode, 0) << appstream.all();
 }
 
 TEST_F(InstalledPackage, ProgramStartsOutsideTheBuildTreeAndLogsBelowItsWorkingDirectory)
@@ -332,10 +339,10 @@ TEST_F(InstalledPackage, UserManualIsFoundInTheDocumentationFolder)
     ASSERT_TRUE(QFile::copy(QStringLiteral(MANUAL_PROBE), probe));
     const Finished opened = runInstalled(QStringLiteral("quorvel_manual_probe"), {});
     QFile::remove(probe);
-    ASSERT_EQ(opened.exitCode, 0) << opened.output.toStdString();
+    ASSERT_EQ(opened.exitCode, 0) << opened.all();
     EXPECT_EQ(QFileInfo(opened.output.trimmed()).canonicalFilePath(),
               QFileInfo(package->path(Doc + "/Quorvel.pdf")).canonicalFilePath())
-        << opened.output.toStdString();
+        << opened.all();
     QFile manual(opened.output.trimmed());
     ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
     EXPECT_TRUE(manual.read(5) == "%PDF-");
