@@ -61,8 +61,9 @@ case "$command" in
   package)
     bash scripts/install-deps.sh
     # Release with debug information, the program alone: the test and
-    # benchmark libraries must not be needed, so they are not even looked for.
-    build build-package -DBUILD_TESTING=OFF \
+    # benchmark libraries must not be needed, so they are not even looked for
+    # (and CMake is not to warn that these switches went unused).
+    build build-package --no-warn-unused-cli -DBUILD_TESTING=OFF \
       -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
       -DCMAKE_DISABLE_FIND_PACKAGE_spdlog=ON
     (cd build-package && cpack -G DEB)
