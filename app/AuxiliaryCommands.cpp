@@ -14,13 +14,29 @@
 #include <filesystem>
 #include <fstream>
 
+#include "InstallLayout.h"
 #include "logging/LogMessage.h"
 
 namespace {
 
+constexpr char UserManualName[] = "Quorvel.pdf";
+
 // Below the executable's directory, so that the manual is found whatever the
-// working directory.
-constexpr char UserManualPath[] = "/Doc/Quorvel.pdf";
+// working directory: in Doc/ beside the program as built, else in the
+// documentation folder of the installed package. Empty when neither holds it.
+QString findUserManual()
+{
+    const QString programDirectory = QCoreApplication::applicationDirPath();
+    const QString candidates[] = {
+        programDirectory + QLatin1String("/Doc/") + QLatin1String(UserManualName),
+        QDir::cleanPath(programDirectory + QLatin1Char('/') + QLatin1String(install_layout::DocumentationDir) +
+                        QLatin1Char('/') + QLatin1String(UserManualName)),
+    };
+    for (const QString &path : candidates)
+        if (QFileInfo::exists(path))
+            return path;
+    return {};
+}
 
 bool canOpenForReading(const QString &path)
 {
@@ -61,10 +77,10 @@ void Pelvar_TestGui::slotTriggered_SelfCheck()
 
 void Pelvar_TestGui::slotTriggered_UMA()
 {
-    const QString path = QCoreApplication::applicationDirPath() + QLatin1String(UserManualPath);
     // The desktop's opener is started detached and reports success even for
     // a missing file, so a missing manual is caught here.
-    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    const QString path = findUserManual();
+    if (path.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         QMessageBox::warning(this, tr("Quorvel"), tr("The pdf file with User Manual cannot be found!"),
                              QMessageBox::Ok, QMessageBox::NoButton);
 }

@@ -14,6 +14,7 @@ packages=(
   libspdlog-dev
   libcli11-dev nlohmann-json3-dev groff-base
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+  dpkg-dev binutils lintian desktop-file-utils appstream
   python3
 )
 

@@ -4,6 +4,7 @@
 #   scripts/quorvel.sh run [program arguments]   start the program on the simulated card
 #   scripts/quorvel.sh test                      plain, ASan+UBSan and TSan builds, all tests
 #   scripts/quorvel.sh bench                     build and run the benchmarks
+#   scripts/quorvel.sh package                   build the program alone and make its .deb
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -57,8 +58,19 @@ case "$command" in
       [ -x "$b" ] && [ -f "$b" ] && "$b" "$@"
     done
     ;;
+  package)
+    bash scripts/install-deps.sh
+    # Release with debug information, the program alone: the test and
+    # benchmark libraries must not be needed, so they are not even looked for
+    # (and CMake is not to warn that these switches went unused).
+    build build-package --no-warn-unused-cli -DBUILD_TESTING=OFF \
+      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+      -DCMAKE_DISABLE_FIND_PACKAGE_spdlog=ON
+    (cd build-package && cpack -G DEB)
+    ls -1 build-package/*.deb build-package/*.ddeb
+    ;;
   *)
-    echo "usage: scripts/quorvel.sh run|test|bench [arguments]" >&2
+    echo "usage: scripts/quorvel.sh run|test|bench|package [arguments]" >&2
     exit 2
     ;;
 esac

@@ -13,16 +13,9 @@
 
 #include "ModalAnswer.h"
 #include "Pelvar_TestGui.h"
+#include "UrlRecorder.h"
 
 namespace {
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 TEST(UserManual, IsAPdfWithItsPagesAndScreenshots)
 {
@@ -59,5 +52,3 @@ TEST(UserManual, OpensFromTheProgramsDirectoryNotTheWorkingDirectory)
 }
 
 }  // namespace
-
-#include "UserManualTest.moc"
