@@ -2,6 +2,7 @@
 
 #include "CrashReportLines.h"
 #include "CrashWalkProtocol.h"
+#include "InstallLayout.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <fcntl.h>
@@ -139,10 +141,18 @@ void prepareExternalWalk() noexcept
     if (length > 0) {
         program[length] = '\0';
         const char *slash = std::strrchr(program, '/');
-        if (slash && setWalkerPath(program, static_cast<std::size_t>(slash - program)))
+        if (!slash)
             return;
+        const auto directory = static_cast<std::size_t>(slash - program);
+        if (setWalkerPath(program, directory))
+            return;
+        // An installed program keeps it in its private library folder.
+        char installed[PATH_MAX];
+        const int written = std::snprintf(installed, sizeof installed, "%.*s/%s", static_cast<int>(directory),
+                                          program, install_layout::PrivateLibraryDir);
+        if (written > 0 && static_cast<std::size_t>(written) < sizeof installed)
+            setWalkerPath(installed, static_cast<std::size_t>(written));
     }
-    setWalkerPath(QUORVEL_PRIVATE_LIBDIR, std::strlen(QUORVEL_PRIVATE_LIBDIR));
 }
 
 bool walkFromOutside(const ucontext_t &context) noexcept
