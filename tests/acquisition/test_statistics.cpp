@@ -310,3 +310,16 @@ TEST_F(Statistics, FetchingOnEachInterruptFetchesEveryFrameOnItsOwnThread)
     EXPECT_EQ(s.channels[0].interrupts, 10u);
     EXPECT_EQ(stats(0, VIDEO_CONTROL_A).lastValue, videoStopWord(false));
 }
+
+TEST_F(Statistics, AStartWithoutACardSaysSoInTheLog)
+{
+    setenv("HUDAQ_SIM", "clock=manual,fault=nocard", 1);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+
+    EXPECT_FALSE(engine->startVideo(false, Acquisition::FetchMode::OnInterrupt));
+
+    EXPECT_EQ(engine->device, 0u);
+    EXPECT_FALSE(engine->statistics().running());
+    EXPECT_EQ(lines(), (std::vector<LoggedLine>{
+                           {Error, "Start Video: no HUDAQ device found by the device library " + lib.name() + "."}}));
+}
