@@ -82,13 +82,15 @@ bool Acquisition::startVideo(bool dualPixel, FetchMode mode, std::function<void(
     writeVideoControl(videoStartWord(dualPixel));
     beginRun();
     if (mode == FetchMode::OnInterrupt) {
-        irqShared->wakeOnFrame = true;
         stopFetch_ = false;
+        // Taken before any interrupt can advance it, so that none is missed.
+        const uint32_t seen = irqShared->fetchSignal.load(std::memory_order_acquire);
+        irqShared->wakeOnFrame = true;
         try {
-            fetchThread_ = std::thread([this, threadSetup] {
+            fetchThread_ = std::thread([this, threadSetup, seen] {
                 if (threadSetup)
                     threadSetup();
-                fetchLoop();
+                fetchLoop(seen);
             });
         } catch (const std::system_error &error) {
             irqShared->wakeOnFrame = false;
@@ -116,9 +118,8 @@ void Acquisition::stopFetching()
     fetchThread_.join();
 }
 
-void Acquisition::fetchLoop()
+void Acquisition::fetchLoop(uint32_t seen)
 {
-    uint32_t seen = irqShared->fetchSignal.load(std::memory_order_acquire);
     while (!stopFetch_.load(std::memory_order_acquire)) {
         irqShared->fetchSignal.wait(seen, std::memory_order_acquire);
         seen = irqShared->fetchSignal.load(std::memory_order_acquire);

@@ -97,7 +97,8 @@ public:
     IrqThread irqThread;
 
 private:
-    void fetchLoop();
+    // Polls whenever fetchSignal moves on from seen, until told to stop.
+    void fetchLoop(uint32_t seen);
     void stopFetching();
 
     FramePictures *pictures_;

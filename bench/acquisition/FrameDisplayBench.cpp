@@ -36,11 +36,7 @@ std::vector<uint32_t> cardPixels(int width, int height)
     std::vector<uint32_t> pixels(size_t(width) * height);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = 0xA5000000u | uint32_t(i * 2654435761u >> 8);
-    stamp::StampSums sums;
-    for (uint32_t y = 0; y < uint32_t(height); ++y)
-        stamp::addRow(sums, stamp::rowSums(pixels.data() + size_t(y) * width, y == 0 ? stamp::StampWords : 0, width),
-                      y, width);
-    stamp::writeStamp(pixels.data(), {FrameId, FetchedChannel, uint32_t(width), uint32_t(height), 0}, sums);
+    stamp::stampFrame(pixels.data(), {FrameId, FetchedChannel, uint32_t(width), uint32_t(height), 0});
     return pixels;
 }
 

@@ -18,16 +18,13 @@ namespace {
 
 constexpr uint32_t FrameId = 1;
 
+// A frame of noise with the card's stamp.
 std::vector<uint32_t> stampedFrame(uint32_t width, uint32_t height)
 {
     std::vector<uint32_t> pixels(size_t(width) * height);
     for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = 0xA5000000u | uint32_t(i * 2654435761u >> 8);
-    stamp::StampSums sums;
-    for (uint32_t y = 0; y < height; ++y)
-        stamp::addRow(sums, stamp::rowSums(pixels.data() + size_t(y) * width, y == 0 ? stamp::StampWords : 0, width),
-                      y, width);
-    stamp::writeStamp(pixels.data(), {FrameId, FetchedChannel, width, height, 0}, sums);
+        pixels[i] = uint32_t(i * 2654435761u);
+    stamp::stampFrame(pixels.data(), {FrameId, FetchedChannel, width, height, 0});
     return pixels;
 }
 

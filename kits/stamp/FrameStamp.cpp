@@ -32,6 +32,12 @@ bool decode(const uint32_t *row, uint32_t width, uint32_t (&fields)[FieldCount])
 
 }  // namespace
 
+// The sums are most of a frame's verification, and without AVX2 the
+// compiler has no vector multiply of 32-bit words: a version for AVX2 of its
+// own, chosen when the program is loaded (where ELF's indirect functions are).
+#if defined(__ELF__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 StampSums rowSums(const uint32_t *row, uint32_t from, uint32_t width)
 {
     // Counted up in 32 bits, which the compiler turns into vector code.
@@ -59,6 +65,15 @@ void writeStamp(uint32_t *pixels, const StampFields &f, const StampSums &sums)
         pixels[2 * i] = StampMark | i << FieldShift | (fields[i] & ~FieldMask);
         pixels[2 * i + 1] = StampMark | (i | HighHalf) << FieldShift | fields[i] >> FieldShift;
     }
+}
+
+void stampFrame(uint32_t *pixels, const StampFields &fields)
+{
+    StampSums sums;
+    for (uint32_t y = 0; y < fields.height; ++y)
+        addRow(sums, rowSums(pixels + size_t(y) * fields.width, y == 0 ? StampWords : 0, fields.width), y,
+               fields.width);
+    writeStamp(pixels, fields, sums);
 }
 
 void StampReader::begin(const uint32_t *firstRow, uint32_t width, uint32_t height)

@@ -42,6 +42,9 @@ void addRow(StampSums &frame, const StampSums &row, uint32_t y, uint32_t width);
 
 // Writes the stamp of fields, with the frame's sums, over the first words.
 void writeStamp(uint32_t *pixels, const StampFields &fields, const StampSums &sums);
+// Sums a whole frame of packed rows (its stamp words left out) and writes
+// its stamp: for a frame not made row by row, as the card makes its own.
+void stampFrame(uint32_t *pixels, const StampFields &fields);
 
 enum class StampCheck {
     Ok,         // stamped, and the sums match the pixels

@@ -17,11 +17,6 @@ int64_t modelNs() { return hudaqSimNow(clockCard); }
 
 }  // namespace
 
-void PrintTo(const LoggedLine &line, std::ostream *out)
-{
-    *out << "level " << line.level << " \"" << line.text << '"';
-}
-
 void EngineRun::begin(const std::string &config)
 {
     ASSERT_NO_FATAL_FAILURE(open(config));
@@ -97,16 +92,4 @@ StatisticsSnapshot EngineRun::end()
 {
     engine->endRun();
     return engine->statistics().snapshot();
-}
-
-std::vector<LoggedLine> EngineRun::lines()
-{
-    std::vector<LoggedLine> result;
-    for (const LogCapture::Line &l : capture.take()) {
-        std::string text = l.text.substr(LogPrefixLength);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        result.push_back({l.level, text});
-    }
-    return result;
 }

@@ -16,13 +16,7 @@
 #include <vector>
 
 // A log line's level and text.
-struct LoggedLine {
-    int level;
-    std::string text;
-    bool operator==(const LoggedLine &) const = default;
-};
-
-void PrintTo(const LoggedLine &line, std::ostream *out);
+using LoggedLine = LogCapture::Line;
 
 class EngineRun : public SimCardTest {
 protected:
@@ -46,7 +40,7 @@ protected:
     StatisticsSnapshot end();
 
     // The log lines since the last call.
-    std::vector<LoggedLine> lines();
+    std::vector<LoggedLine> lines() { return capture.takeTexts(); }
 
     std::unique_ptr<Acquisition> engine;
     std::optional<CardClock> clock;

@@ -19,13 +19,7 @@
 
 namespace {
 
-struct Line {
-    int level;
-    std::string text;
-    bool operator==(const Line &) const = default;
-};
-
-void PrintTo(const Line &line, std::ostream *out) { *out << "level " << line.level << " \"" << line.text << '"'; }
+using Line = LogCapture::Line;
 
 class FramePollTest : public SimCardTest {
 protected:
@@ -47,17 +41,7 @@ protected:
     PolledFrame poll() { return pollFrame(h, lastFrameId, frameCount, &pictures); }
 
     // The log lines since the last call, without their prefix.
-    std::vector<Line> lines()
-    {
-        std::vector<Line> result;
-        for (const LogCapture::Line &l : capture.take()) {
-            std::string text = l.text.substr(LogPrefixLength);
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            result.push_back({l.level, text});
-        }
-        return result;
-    }
+    std::vector<Line> lines() { return capture.takeTexts(); }
 
     // The picture shows the card's pixels of that frame (the fourth byte of
     // a pixel carries no colour).

@@ -7,6 +7,8 @@
 #include "RegisterAccess.h"
 #include "RunReport.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -280,4 +282,44 @@ TEST_F(Statistics, FramesWithoutAStampAreNotStampedAndNoFailure)
     EXPECT_TRUE(failed(s).empty());
     EXPECT_EQ(runVerdict(s).verdict, Verdict::NotStamped);
     EXPECT_EQ(verdictText(runVerdict(s)), "Not stamped");
+}
+
+TEST_F(Statistics, FetchingOnEachInterruptFetchesEveryFrameOnItsOwnThread)
+{
+    setenv("HUDAQ_SIM", "clock=manual,width=64,height=48,rate2=0", 1);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+    ASSERT_TRUE(engine->startVideo(false, Acquisition::FetchMode::OnInterrupt));
+    h = engine->device;
+    // The interrupt thread, and the fetch thread in a transfer.
+    ASSERT_EQ(hudaqSimSetAutoAdvance(h, 2), 0);
+    ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
+    for (uint64_t i = 1; i <= 10; ++i) {
+        ASSERT_NO_FATAL_FAILURE(advanceFrames(1));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (engine->statistics().snapshot().fetched < i)
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "frame " << i << " not fetched";
+    }
+    engine->stopVideo(false);
+
+    const StatisticsSnapshot s = engine->statistics().snapshot();
+    EXPECT_FALSE(s.running);
+    EXPECT_EQ(s.fetched, 10u);
+    EXPECT_EQ(s.verified, 10u);
+    EXPECT_EQ(s.identifierGaps, 0u);
+    EXPECT_EQ(s.repeats, 0u);
+    EXPECT_EQ(s.channels[0].interrupts, 10u);
+    EXPECT_EQ(stats(0, VIDEO_CONTROL_A).lastValue, videoStopWord(false));
+}
+
+TEST_F(Statistics, AStartWithoutACardSaysSoInTheLog)
+{
+    setenv("HUDAQ_SIM", "clock=manual,fault=nocard", 1);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+
+    EXPECT_FALSE(engine->startVideo(false, Acquisition::FetchMode::OnInterrupt));
+
+    EXPECT_EQ(engine->device, 0u);
+    EXPECT_FALSE(engine->statistics().running());
+    EXPECT_EQ(lines(), (std::vector<LoggedLine>{
+                           {Error, "Start Video: no HUDAQ device found by the device library " + lib.name() + "."}}));
 }
