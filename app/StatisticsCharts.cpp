@@ -3,6 +3,8 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPen>
@@ -83,7 +85,7 @@ StatisticsCharts::StatisticsCharts(QWidget *parent)
     ratesView_ = makeView(rates, parent);
 
     auto *intervals = new QChart;
-    intervals->setTitle(tr("Interrupt intervals per second"));
+    intervals->setTitle(tr("Interrupt intervals per second: min to max, median, p99 dashed"));
     intervalsTime_ = valueAxis(intervals, tr("Run time [s]"), Qt::AlignBottom);
     intervalsValue_ = valueAxis(intervals, tr("Interval [ms]"), Qt::AlignLeft);
     for (int c = 0; c < 2; ++c) {
@@ -91,12 +93,15 @@ StatisticsCharts::StatisticsCharts(QWidget *parent)
         band.min = new QLineSeries;
         band.max = new QLineSeries;
         auto *area = new QAreaSeries(band.max, band.min);
-        area->setName(tr("Channel %1 min to max").arg(c + 1));
+        area->setName(tr("Channel %1").arg(c + 1));
         intervals->addSeries(area);
         area->attachAxis(intervalsTime_);
         area->attachAxis(intervalsValue_);
-        band.median = line(intervals, tr("Channel %1 median").arg(c + 1), intervalsTime_, intervalsValue_);
-        band.p99 = line(intervals, tr("Channel %1 p99").arg(c + 1), intervalsTime_, intervalsValue_);
+        // The title says which line is which: the legend names the channels.
+        band.median = line(intervals, QString(), intervalsTime_, intervalsValue_);
+        band.p99 = line(intervals, QString(), intervalsTime_, intervalsValue_);
+        for (QLineSeries *series : {band.median, band.p99})
+            intervals->legend()->markers(series).front()->setVisible(false);
         // The band in the channel's colour, its lines in the same, p99 dashed.
         QColor colour = rateLines_[size_t(c)]->color();
         band.median->setColor(colour);

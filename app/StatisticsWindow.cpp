@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int InitialWidth = 1200;
+constexpr int InitialWidth = 1280;
 constexpr int InitialHeight = 860;
-constexpr int TableMinimumWidth = 380;
+constexpr int TableMinimumWidth = 460;
 
 struct ToneColours {
     QColor background;  // invalid: the table's own
@@ -86,8 +86,11 @@ StatisticsWindow::StatisticsWindow(const FrameStatistics &statistics, QWidget *p
     table_->setObjectName(QStringLiteral("counterTable"));
     table_->setHorizontalHeaderLabels({tr("Counter"), tr("Value")});
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // Names whole; a long verdict wraps in its cell.
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setWordWrap(true);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setMinimumWidth(TableMinimumWidth);
 

@@ -273,24 +273,12 @@ Möchten Sie ihn jetzt abbrechen?</translation>
         <translation>Kanal %1</translation>
     </message>
     <message>
-        <source>Interrupt intervals per second</source>
-        <translation>Interrupt-Abstände je Sekunde</translation>
+        <source>Interrupt intervals per second: min to max, median, p99 dashed</source>
+        <translation>Interrupt-Abstände je Sekunde: Minimum bis Maximum, Median, p99 gestrichelt</translation>
     </message>
     <message>
         <source>Interval [ms]</source>
         <translation>Abstand [ms]</translation>
-    </message>
-    <message>
-        <source>Channel %1 min to max</source>
-        <translation>Kanal %1 Minimum bis Maximum</translation>
-    </message>
-    <message>
-        <source>Channel %1 median</source>
-        <translation>Kanal %1 Median</translation>
-    </message>
-    <message>
-        <source>Channel %1 p99</source>
-        <translation>Kanal %1 p99</translation>
     </message>
     <message>
         <source>Transfer times</source>

@@ -81,8 +81,9 @@ void showWithFullHistory(Run &run, StatisticsWindow &window)
     QApplication::processEvents();
 }
 
-// The window open: a refresh and the painting it causes, once a second.
-void RefreshWhileOpen(benchmark::State &state)
+// The window open, once a second: a refresh, and the painting it causes
+// unless painted is false (then the painting runs untimed).
+void Refresh(benchmark::State &state, bool painted)
 {
     Run run;
     StatisticsWindow window(run.statistics, nullptr);
@@ -92,28 +93,15 @@ void RefreshWhileOpen(benchmark::State &state)
         run.second();
         state.ResumeTiming();
         refresh(window);
+        if (!painted)
+            state.PauseTiming();
         QApplication::processEvents();
+        if (!painted)
+            state.ResumeTiming();
     }
 }
-BENCHMARK(RefreshWhileOpen)->Unit(benchmark::kMillisecond);
-
-// The refresh alone, without painting.
-void RefreshOnly(benchmark::State &state)
-{
-    Run run;
-    StatisticsWindow window(run.statistics, nullptr);
-    showWithFullHistory(run, window);
-    for (auto _ : state) {
-        state.PauseTiming();
-        run.second();
-        state.ResumeTiming();
-        refresh(window);
-        state.PauseTiming();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(RefreshOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Refresh, WhileOpen, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Refresh, Only, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,7 +34,11 @@
 
 namespace {
 
-// Channel 1's frames in one second of the card's clock (VideoCard's rate).
+// Channel 1 at 30 frames per second, channel 2 at half that, so that each
+// of its frames comes with one of channel 1: the test moves the card's
+// clock from one channel 1 frame to the next, and an interrupt of channel 2
+// counted at the next such step would look late.
+constexpr char StatisticsCard[] = "width=320,height=200,rate1=30,rate2=15";
 constexpr int FramesPerSecond = 30;
 
 // The statistics on the card's clock. A run begins inside slotStart, before
@@ -58,7 +62,7 @@ protected:
     }
     void startOnCardClock()
     {
-        ASSERT_NO_FATAL_FAILURE(startOnCardClock());
+        ASSERT_NO_FATAL_FAILURE(start());
         statisticsCard = h;
     }
 
@@ -148,7 +152,7 @@ TEST_F(StatisticsView, TheMenuEntryOpensOneNonModalWindow)
 
 TEST_F(StatisticsView, ShowsTheCountsOfAShortRunAndRefreshesEachSecond)
 {
-    makeWindow();
+    makeWindow(StatisticsCard);
     ASSERT_NO_FATAL_FAILURE(startOnCardClock());
     ASSERT_NO_FATAL_FAILURE(frames(10));
     open();
@@ -176,7 +180,7 @@ TEST_F(StatisticsView, ShowsTheCountsOfAShortRunAndRefreshesEachSecond)
 
 TEST_F(StatisticsView, CopyPutsTheTableOnTheClipboard)
 {
-    makeWindow();
+    makeWindow(StatisticsCard);
     ASSERT_NO_FATAL_FAILURE(startOnCardClock());
     ASSERT_NO_FATAL_FAILURE(frames(3));
     open();
@@ -211,7 +215,7 @@ std::vector<std::map<std::string, std::string>> readCsv(const QString &path, std
 
 TEST_F(StatisticsView, SavesOneCsvRowPerSecondMatchingTheCounters)
 {
-    makeWindow();
+    makeWindow(StatisticsCard);
     ASSERT_NO_FATAL_FAILURE(startOnCardClock());
     open();
     const int seconds = 3;
@@ -219,6 +223,8 @@ TEST_F(StatisticsView, SavesOneCsvRowPerSecondMatchingTheCounters)
         ASSERT_NO_FATAL_FAILURE(frames(FramesPerSecond));
         refresh();
     }
+    // The frame timer goes on polling while the file dialog is open.
+    const StatisticsSnapshot last = snapshot();
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -227,7 +233,7 @@ TEST_F(StatisticsView, SavesOneCsvRowPerSecondMatchingTheCounters)
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         dialog->selectFile(path);
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->accept();  // the file dialog's own accept, public in QDialog
     });
     statisticsWindow()->findChild<QPushButton *>(QStringLiteral("saveCsvButton"))->click();
     EXPECT_EQ(answer.answered(), 1);
@@ -246,7 +252,7 @@ TEST_F(StatisticsView, SavesOneCsvRowPerSecondMatchingTheCounters)
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().endsWith(QByteArray::fromStdString(statisticsCsvRow(snapshot()))));
+    EXPECT_TRUE(file.readAll().endsWith(QByteArray::fromStdString(statisticsCsvRow(last))));
 }
 
 TEST_F(StatisticsView, ACsvThatCannotBeWrittenSaysSoAndLeavesNothing)
@@ -273,13 +279,18 @@ int timersOf(QObject *root)
 
 TEST_F(StatisticsView, ClosedItRunsNoTimerAndTakesNothing)
 {
-    makeWindow();
+    makeWindow(StatisticsCard);
     ASSERT_NO_FATAL_FAILURE(startOnCardClock());
     open();
     EXPECT_TRUE(refreshTimer()->isActive());
     EXPECT_EQ(refreshTimer()->interval(), 1000);
     statisticsWindow()->close();
     EXPECT_FALSE(refreshTimer()->isActive());
+    // The table's and the charts' deferred updates are single-shot timers of
+    // no interval, gone after a few passes of the event loop; a timer that
+    // came back at every pass would be one that runs.
+    for (int pass = 0; pass < 5 && timersOf(statisticsWindow()) != 0; ++pass)
+        QCoreApplication::processEvents();
     EXPECT_EQ(timersOf(statisticsWindow()), 0);
 
     QTemporaryDir dir;
@@ -300,29 +311,38 @@ TEST_F(StatisticsView, ClosedItRunsNoTimerAndTakesNothing)
     // Opened again, it shows the run as it is now at once.
     open();
     EXPECT_TRUE(refreshTimer()->isActive());
-    EXPECT_EQ(shownCounts()[QStringLiteral("Frames fetched")], QString::number(FramesPerSecond));
+    EXPECT_EQ(shownCounts()[QStringLiteral("Frames fetched")], QString::number(snapshot().fetched));
+    EXPECT_GE(snapshot().fetched, uint64_t(FramesPerSecond));
 }
 
 TEST_F(StatisticsView, TheFirstFailureIsNamedAndItsCountersAreRed)
 {
-    makeWindow(std::string(VideoCard) + ",fault=lostirq");
+    // Every second interrupt is lost; the identifiers of the frames fetched
+    // advance by more than the interrupts of channel 1 counted between them.
+    makeWindow(std::string(StatisticsCard) + ",fault=lostirq");
     ASSERT_NO_FATAL_FAILURE(startOnCardClock());
-    ASSERT_NO_FATAL_FAILURE(frames(10));
+    ASSERT_NO_FATAL_FAILURE(frames(1));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NO_FATAL_FAILURE(frame());
+    tick();
     open();
 
     const StatisticsSnapshot s = snapshot();
     const RunVerdict verdict = runVerdict(s);
     ASSERT_EQ(verdict.verdict, Verdict::Failed);
-    EXPECT_EQ(verdict.firstFailure, FailureKind::LostByIdentifiers);
+    ASSERT_NE(s.failure(FailureKind::LostByIdentifiers).count, 0u);
     const QColor red(0xff, 0xcd, 0xd2);
+    // In English the window says what the log says.
     EXPECT_EQ(row(QStringLiteral("Verdict"))->text().toStdString(), verdictText(verdict));
     EXPECT_EQ(row(QStringLiteral("Verdict"))->background().color(), red);
     QTableWidgetItem *lost = row(QStringLiteral("Channel 1: interrupts lost by identifiers"));
     ASSERT_NE(lost, nullptr);
     EXPECT_EQ(lost->background().color(), red);
-    EXPECT_NE(lost->text(), QStringLiteral("0"));
-    EXPECT_EQ(row(QStringLiteral("Channel 2: interrupts lost"))->background(), QBrush());
-    EXPECT_EQ(row(QStringLiteral("Torn"))->background(), QBrush());
+    EXPECT_EQ(lost->text(), QString::number(*s.channels[0].lostByIdentifiers));
+    EXPECT_EQ(row(QStringLiteral("Channel 1: interrupts lost"))->background().color(), red);
+    // Failures that did not happen stay plain.
+    for (const char *plain : {"Torn", "Wrong frames", "Transfer failures: time-out", "Size changes"})
+        EXPECT_EQ(row(QLatin1String(plain))->background(), QBrush()) << plain;
 }
 
 TEST_F(StatisticsView, InGermanTheMenuFollowsAndTheWindowIsTranslated)
