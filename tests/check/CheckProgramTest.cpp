@@ -77,8 +77,10 @@ TEST(CheckRun, CleanRunPassesWithExactCountsAndWritesEveryCounterAndARowASecond)
     for (const std::string &counter : FrameCounters)
         EXPECT_TRUE(frames.contains(counter)) << counter;
     for (int kind = 0; kind < FailureKindCount; ++kind) {
-        if (FailureKind(kind) != FailureKind::LateChannel1 && FailureKind(kind) != FailureKind::LateChannel2)
-            EXPECT_EQ(result["failures"][failureKey(FailureKind(kind))]["count"], 0) << failureKey(FailureKind(kind));
+        const FailureKind k = FailureKind(kind);
+        if (k == FailureKind::LateChannel1 || k == FailureKind::LateChannel2)
+            continue;
+        EXPECT_EQ(result["failures"][failureKey(k)]["count"], 0) << failureKey(k);
     }
 
     // Every channel 1 interrupt is a frame fetched and verified, or one the
