@@ -15,4 +15,3 @@ inline constexpr int CrashWalkerArguments = 4;  // program name included
 // Exit codes of the walker besides 0, all without a line written.
 inline constexpr int CrashWalkerUsage = 2;
 inline constexpr int CrashWalkerCannotAttach = 3;
-inline constexpr int CrashWalkerCannotStart = 127;  // execve failed

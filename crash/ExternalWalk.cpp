@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +37,13 @@ char contextArgument[NumberSize];
 char *walkerArguments[CrashWalkerArguments + 1];
 char *walkerEnvironment[MaxEnvironment + 1];
 char readBuffer[ReadBufferSize + 1];
+// The walker's standard input and output, and how it is started: the
+// spawn's descriptions need the heap, so they are made at start-up.
+int goPipe[2] = {-1, -1};
+int linesPipe[2] = {-1, -1};
+posix_spawn_file_actions_t walkerFiles;
+posix_spawnattr_t walkerAttributes;
+bool walkerReady = false;
 // The walker while it runs; 0 when none does.
 std::atomic<pid_t> runningWalker{0};
 
@@ -72,12 +79,6 @@ void formatNumber(char (&buffer)[NumberSize], uintmax_t value, bool hex)
     while (count > 0)
         buffer[at++] = digits[--count];
     buffer[at] = '\0';
-}
-
-void closeQuietly(int fd)
-{
-    if (fd >= 0)
-        close(fd);
 }
 
 // The environment of the crashed process without DEBUGINFOD_URLS.
@@ -131,41 +132,59 @@ bool relayLines(int fd)
     return any;
 }
 
+// Normal context: the pipes, and a walker that starts with every signal at
+// its default and none blocked (the crashed thread blocks the crash signals).
+bool prepareSpawn()
+{
+    if (pipe2(goPipe, O_CLOEXEC) != 0 || pipe2(linesPipe, O_CLOEXEC) != 0)
+        return false;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    return posix_spawn_file_actions_init(&walkerFiles) == 0
+           && posix_spawn_file_actions_adddup2(&walkerFiles, goPipe[0], STDIN_FILENO) == 0
+           && posix_spawn_file_actions_adddup2(&walkerFiles, linesPipe[1], STDOUT_FILENO) == 0
+           && posix_spawnattr_init(&walkerAttributes) == 0
+           && posix_spawnattr_setflags(&walkerAttributes,
+                                       POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0
+           && posix_spawnattr_setsigmask(&walkerAttributes, &none) == 0
+           && posix_spawnattr_setsigdefault(&walkerAttributes, &all) == 0;
+}
+
 }  // namespace
 
 void prepareExternalWalk() noexcept
 {
-    walkerPath[0] = '\0';
+    if (walkerReady)
+        return;
     char program[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    bool found = false;
     if (length > 0) {
         program[length] = '\0';
         const char *slash = std::strrchr(program, '/');
-        if (!slash)
-            return;
-        const auto directory = static_cast<std::size_t>(slash - program);
-        if (setWalkerPath(program, directory))
-            return;
-        // An installed program keeps it in its private library folder.
-        char installed[PATH_MAX];
-        const int written = std::snprintf(installed, sizeof installed, "%.*s/%s", static_cast<int>(directory),
-                                          program, install_layout::PrivateLibraryDir);
-        if (written > 0 && static_cast<std::size_t>(written) < sizeof installed)
-            setWalkerPath(installed, static_cast<std::size_t>(written));
+        if (slash) {
+            const auto directory = static_cast<std::size_t>(slash - program);
+            found = setWalkerPath(program, directory);
+            if (!found) {
+                // An installed program keeps it in its private library folder.
+                char installed[PATH_MAX];
+                const int written = std::snprintf(installed, sizeof installed, "%.*s/%s",
+                                                  static_cast<int>(directory), program,
+                                                  install_layout::PrivateLibraryDir);
+                found = written > 0 && static_cast<std::size_t>(written) < sizeof installed &&
+                        setWalkerPath(installed, static_cast<std::size_t>(written));
+            }
+        }
     }
+    walkerReady = found && prepareSpawn();
 }
 
 bool walkFromOutside(const ucontext_t &context) noexcept
 {
-    if (walkerPath[0] == '\0')
+    if (!walkerReady)
         return false;
-    int go[2] = {-1, -1};
-    int lines[2] = {-1, -1};
-    if (pipe2(go, O_CLOEXEC) != 0 || pipe2(lines, O_CLOEXEC) != 0) {
-        for (int fd : {go[0], go[1], lines[0], lines[1]})
-            closeQuietly(fd);
-        return false;
-    }
+    walkerReady = false;  // one walk: its pipes are used up
     formatNumber(processArgument, static_cast<uintmax_t>(getpid()), false);
     formatNumber(threadArgument, static_cast<uintmax_t>(gettid()), false);
     formatNumber(contextArgument, reinterpret_cast<uintptr_t>(&context), true);
@@ -176,32 +195,31 @@ bool walkFromOutside(const ucontext_t &context) noexcept
     walkerArguments[4] = nullptr;
     prepareEnvironment();
 
-    // vfork: fork would take the C library's heap locks, which the crashed
-    // code may hold.
-    const pid_t walker = vfork();
-    if (walker == 0) {
-        if (dup2(go[0], STDIN_FILENO) >= 0 && dup2(lines[1], STDOUT_FILENO) >= 0)
-            execve(walkerPath, walkerArguments, walkerEnvironment);
-        _exit(CrashWalkerCannotStart);
-    }
-    close(go[0]);
-    close(lines[1]);
-    if (walker > 0)
-        runningWalker = walker;
-    if (walker < 0) {
-        close(go[1]);
-        close(lines[0]);
+    // Not fork, which takes the C library's heap locks that the crashed code
+    // may hold: the C library spawns with a stack of its own mapped for it.
+    pid_t walker = 0;
+    const bool started = posix_spawn(&walker, walkerPath, &walkerFiles, &walkerAttributes,
+                                     walkerArguments, walkerEnvironment)
+                         == 0;
+    // The walker's ends; the end of the lines pipe must be the walker's
+    // alone, for the end of its lines to be seen.
+    close(goPipe[0]);
+    close(linesPipe[1]);
+    if (!started) {
+        close(goPipe[1]);
+        close(linesPipe[0]);
         return false;
     }
+    runningWalker = walker;
     // Where Yama allows ptrace of descendants only, the walker, a child,
     // must be named to attach to its parent. Fails harmlessly without Yama.
     prctl(PR_SET_PTRACER, static_cast<unsigned long>(walker), 0, 0, 0);
     const char start = 'g';
-    [[maybe_unused]] ssize_t written = write(go[1], &start, 1);
-    close(go[1]);
+    [[maybe_unused]] ssize_t written = write(goPipe[1], &start, 1);
+    close(goPipe[1]);
 
-    const bool walked = relayLines(lines[0]);
-    close(lines[0]);
+    const bool walked = relayLines(linesPipe[0]);
+    close(linesPipe[0]);
     if (runningWalker.exchange(0) == walker) {
         while (waitpid(walker, nullptr, 0) < 0 && errno == EINTR) {
         }

@@ -326,11 +326,11 @@ void expectReportOf(const CrashKind &kind, const std::string &thread)
     EXPECT_TRUE(hasFrame(walk, kind.function, kind.marker)) << kind.function;
 }
 
-void skipWithoutLibcHeap(const CrashKind &kind)
-{
-    if (kind.needsLibcHeap && UnderAddressSanitizer)
-        GTEST_SKIP() << kind.name << ": AddressSanitizer replaces the C library's allocator";
-}
+// GTEST_SKIP ends only the function it is written in: each test skips with
+// its own.
+#define SKIP_WITHOUT_LIBC_HEAP(kind)                                                               \
+    if ((kind).needsLibcHeap && UnderAddressSanitizer)                                             \
+    GTEST_SKIP() << (kind).name << ": AddressSanitizer replaces the C library's allocator"
 
 std::string caseName(std::string name)
 {
@@ -345,7 +345,7 @@ class Crash : public ::testing::TestWithParam<std::tuple<CrashKind, const char *
 TEST_P(Crash, LeavesACompleteReportAndEndsWithItsSignal)
 {
     const auto &[kind, thread] = GetParam();
-    skipWithoutLibcHeap(kind);
+    SKIP_WITHOUT_LIBC_HEAP(kind);
     expectReportOf(kind, thread);
 }
 
@@ -391,7 +391,7 @@ private:
 TEST_P(BusyMachine, EveryReportIsComplete)
 {
     const CrashKind &kind = GetParam();
-    skipWithoutLibcHeap(kind);
+    SKIP_WITHOUT_LIBC_HEAP(kind);
     for (int repeat = 0; repeat < Repeats; ++repeat) {
         for (const char *thread : Threads) {
             SCOPED_TRACE(std::string(thread) + " thread, run " + std::to_string(repeat + 1));
