@@ -191,16 +191,19 @@ public:
         process_.waitForFinished(-1);
     }
 
-    // The log once it holds the text, or what it holds when the program
-    // ended first or the start-up time ran out.
-    QString waitForLog(const QString &text)
+    // The log once it holds one of the texts, or what it holds when the
+    // program ended first or the start-up time ran out.
+    QString waitForLog(const QStringList &texts)
     {
         const auto deadline = std::chrono::steady_clock::now() + StartupTimeout;
         QString log;
         while (std::chrono::steady_clock::now() < deadline) {
             log = readText(logPath_);
-            if (log.contains(text) || process_.state() == QProcess::NotRunning)
+            if (process_.state() == QProcess::NotRunning)
                 return log;
+            for (const QString &text : texts)
+                if (log.contains(text))
+                    return log;
             process_.waitForFinished(int(PollInterval.count()));
         }
         return log;
@@ -303,7 +306,7 @@ TEST_F(InstalledPackage, ProgramStartsOutsideTheBuildTreeAndLogsBelowItsWorkingD
     const QString directory = workingDirectory();
     RunningProgram program(package->path(Bin + "/quorvel"), {QStringLiteral("--version")}, directory,
                            simulatedCardEnvironment());
-    const QString log = program.waitForLog(QStringLiteral("Command line argument --version."));
+    const QString log = program.waitForLog({QStringLiteral("Command line argument --version.")});
     EXPECT_TRUE(log.contains(QStringLiteral("Command line argument --version."))) << log.toStdString();
     // The header reads the version data back from the installed, stripped file.
     EXPECT_TRUE(log.contains(QStringLiteral(QUORVEL_VERSION ".0.0"))) << log.toStdString();
@@ -321,9 +324,9 @@ TEST_F(InstalledPackage, GermanTranslationIsFoundOutsideTheWorkingDirectory)
     RunningProgram program(package->path(Bin + "/quorvel"), {QStringLiteral("-L"), QStringLiteral("de_DE")},
                            directory, simulatedCardEnvironment());
     // The self-check runs in the event loop, after the translations are
-    // loaded, so its lines come in German.
+    // loaded, so its lines come in German; in English when none was found.
     const QString lastLine = QStringLiteral("-------Ende der Selbsttest-Zusammenfassung-------.");
-    const QString log = program.waitForLog(lastLine);
+    const QString log = program.waitForLog({lastLine, QStringLiteral("-------End of self-check summary-------.")});
     EXPECT_TRUE(log.contains(lastLine)) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Cannot load message translation"))) << log.toStdString();
     const QProcess &ended = program.terminate();
