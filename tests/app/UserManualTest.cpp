@@ -29,7 +29,8 @@ TEST(UserManual, IsAPdfWithItsPagesAndScreenshots)
                                               .match(QString::fromLatin1(pdf));
     ASSERT_TRUE(pages.hasMatch());
     EXPECT_GE(pages.captured(1).toInt(), 4);
-    EXPECT_EQ(pdf.count("/Subtype /Image"), 2);
+    // The main window, the About dialog and the frame statistics window.
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 3);
 }
 
 TEST(UserManual, OpensFromTheProgramsDirectoryNotTheWorkingDirectory)
