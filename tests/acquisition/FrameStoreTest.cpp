@@ -14,30 +14,16 @@
 #include <string>
 #include <vector>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "FrameStore.h"
 #include "LogCapture.h"
 #include "Raster2D_8BitRGBAext.h"
 #include "SmallFileSystem.h"
+#include "SpecialFiles.h"
 
 namespace {
-
-bool bindSocket(const char *name)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    // The name stays behind as a socket file.
-    if (fd >= 0)
-        ::close(fd);
-    return bound;
-}
 
 // Runs each test in a fresh working directory of its own.
 class FrameStoreTest : public ::testing::Test {
@@ -183,7 +169,7 @@ TEST_F(FrameStoreTest, NameTakenByALinkOrSpecialFileIsRefused)
         {"dangling link", [](const char *name) { return ::symlink("nowhere.bmp", name) == 0; }, "a symbolic link"},
         {"link to /dev/zero", [](const char *name) { return ::symlink("/dev/zero", name) == 0; }, "a symbolic link"},
         {"FIFO", [](const char *name) { return ::mkfifo(name, 0600) == 0; }, "a special file"},
-        {"socket", [](const char *name) { return bindSocket(name); }, "a special file"},
+        {"socket", [](const char *name) { return plantSocket(name); }, "a special file"},
         {"directory", [](const char *name) { return ::mkdir(name, 0700) == 0; }, "a directory"},
     };
     for (const Case &c : cases) {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-SmallFileSystem::SmallFileSystem(std::size_t bytes)
+SmallFileSystem::SmallFileSystem(std::size_t bytes, Access access)
 {
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvel-full-XXXXXX";
@@ -20,7 +20,8 @@ SmallFileSystem::SmallFileSystem(std::size_t bytes)
     }
     path_ = name.data();
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
-    if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+    const unsigned long flags = MS_NOSUID | MS_NODEV | (access == ReadOnly ? MS_RDONLY : 0);
+    if (::mount("tmpfs", path_.c_str(), "tmpfs", flags, options.c_str()) != 0) {
         reason_ = std::string("mount tmpfs: ") + std::strerror(errno);
         return;
     }

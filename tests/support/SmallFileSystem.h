@@ -8,7 +8,11 @@
 
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(std::size_t bytes);
+    enum Access { Writable, ReadOnly };
+
+    // A read-only one stands for a directory nobody may write in, root
+    // included.
+    explicit SmallFileSystem(std::size_t bytes, Access access = Writable);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem &) = delete;
     SmallFileSystem &operator=(const SmallFileSystem &) = delete;
