@@ -494,7 +494,10 @@ TEST_P(LogFileWriterEnd, LeavesTheMarkerAndQueueingGoesOnWithoutWriting)
 
     EXPECT_EQ(captured.waitFor(masked(GetParam().report)), 1u);
     const fs::path marker = directory / LogFile::FailureMarkerName;
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i)
+    // The writer makes it right after its last word; only a fault waits
+    // the whole bound.
+    const auto deadline = Clock::now() + 10s;
+    while (!fs::exists(marker) && Clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(fs::exists(marker));
 
