@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
                       expected <= std::numeric_limits<uint32_t>::max();
     const std::optional<std::size_t> fileSize = bmpFileSize(width, height);
     FUZZ_CHECK(fileSize.has_value() == fits);
-    if (!fits || expected > MaxBuiltFile || uint64_t(width) * height > MaxBuiltFile)
+    // A zero width still has a row table of `height` entries.
+    if (!fits || expected > MaxBuiltFile || (uint64_t(width) + 1) * (uint64_t(height) + 1) > MaxBuiltFile)
         return 0;
     FUZZ_CHECK(*fileSize == expected);
 
