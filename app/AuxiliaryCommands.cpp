@@ -6,15 +6,17 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "InstallLayout.h"
+#include "kits/files/RegularFile.h"
 #include "logging/LogMessage.h"
 
 namespace {
@@ -38,15 +40,17 @@ QString findUserManual()
     return {};
 }
 
-bool canOpenForReading(const QString &path)
+// Only a regular file counts, also behind a link: a FIFO or a device would
+// block the GUI thread on open or on a read, and a directory is no
+// configuration file.
+bool canOpenForReading(const QByteArray &fileName)
 {
-    const QByteArray bytes = path.toLocal8Bit();
-    // A directory opens as a stream here but is no configuration file.
-    std::error_code error;
-    if (std::filesystem::is_directory(bytes.constData(), error))
+    NameTakenBy taken;
+    const int fd = openRegularFile(fileName.constData(), O_RDONLY, 0, taken, Links::Follow);
+    if (fd < 0)
         return false;
-    std::ifstream stream(bytes.constData());
-    return stream.good();
+    ::close(fd);
+    return true;
 }
 
 }  // namespace
@@ -63,7 +67,12 @@ void Pelvar_TestGui::slotConfiguration()
 
 void Pelvar_TestGui::checkConfigurationFile(const QString &path)
 {
-    if (canOpenForReading(path))
+    checkConfigurationFile(path, QFile::encodeName(path));
+}
+
+void Pelvar_TestGui::checkConfigurationFile(const QString &path, const QByteArray &fileName)
+{
+    if (canOpenForReading(fileName))
         return;
     // Built from the finished text: a path may hold printf directives.
     LogMessage(tr("Cannot open configuration file: '%0'").arg(path).toLocal8Bit().constData(), Error).send();

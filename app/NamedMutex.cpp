@@ -1,8 +1,9 @@
 #include "NamedMutex.h"
 
+#include "kits/files/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,12 +39,11 @@ std::string namedMutexPath(const char *name)
 
 int openLockFile(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, LockFileMode);
-    if (fd < 0)
-        return -1;
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
+    NameTakenBy taken;
+    const int fd = openRegularFile(path.c_str(), O_RDONLY | O_CREAT, LockFileMode, taken);
+    if (fd < 0) {
+        if (taken != NameTakenBy::Nothing)
+            errno = taken == NameTakenBy::SymbolicLink ? ELOOP : taken == NameTakenBy::Directory ? EISDIR : ENXIO;
         return -1;
     }
     int result;
@@ -51,14 +51,34 @@ int openLockFile(const std::string &path)
         result = ::flock(fd, LOCK_SH | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;
 }
 
-bool createNamedMutex(const char *name)
+bool createNamedMutex(const char *name, std::string &failure)
 {
     const std::string path = namedMutexPath(name);
-    return !path.empty() && openLockFile(path) >= 0;
+    if (path.empty()) {
+        failure = std::string("\"") + name + "\" has no place for its lock file";
+        return false;
+    }
+    if (openLockFile(path) >= 0)
+        return true;
+    failure = "lock file \"" + path + "\" cannot be taken: " + std::strerror(errno);
+    return false;
+}
+
+std::string takeNamedMutex(const char *globalName, const char *localName)
+{
+    std::string failure;
+    if (createNamedMutex(globalName, failure))
+        return {};
+    std::string localFailure;
+    if (createNamedMutex(localName, localFailure))
+        return "Named mutex: " + failure + "; \"" + namedMutexPath(localName) + "\" is held instead.";
+    return "Named mutex: " + failure + "; " + localFailure + " either; the program runs without a named mutex.";
 }

@@ -32,8 +32,11 @@ public:
     ~Pelvar_TestGui() override;
 
     // Opens the file for reading and closes it again; a file that cannot be
-    // opened is one error line in the log naming the path as given.
+    // opened, or that is not a regular file, is one error line in the log
+    // naming the path as given. Never blocks.
     void checkConfigurationFile(const QString &path);
+    // The same for the file named by fileName's bytes, shown as path.
+    void checkConfigurationFile(const QString &path, const QByteArray &fileName);
 
     // The open card, 0 for none.
     HUDAQHANDLE cardHandle() const { return device; }

@@ -7,9 +7,9 @@
 
 // The directory the log files go to, ending in a separator: `requested`
 // without its trailing blanks, tabs, line breaks and separators (both '/'
-// and '\\') when what remains is an existing directory, else the system's
-// temporary directory.
-std::string logDirectory(const char *requested);
+// and '\\') when what remains is an existing directory this process may
+// write in, else the system's temporary directory (and `fellBack` is set).
+std::string logDirectory(const char *requested, bool &fellBack);
 
 // The system's temporary directory ($TMPDIR when that is a directory, else
 // /tmp), ending in a separator.
@@ -27,5 +27,6 @@ bool findLatestFile(const std::string &directory, const std::string &prefix,
 // there to begin with), else the system's error code.
 uint32_t deleteFile(const char *path) noexcept;
 
-// Creates the file, or empties it when it exists, and closes it again.
+// Creates the file, or empties it when it exists, and closes it again; a
+// name held by a link or anything but a regular file is left alone.
 void createEmptyFile(const char *path) noexcept;

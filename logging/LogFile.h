@@ -8,6 +8,7 @@
 #include "CrashLogPath.h"
 #include "DiskSpace.h"
 #include "LogFileSeries.h"
+#include "LogMessage.h"
 #include "MessageTarget.h"
 
 #include <atomic>
@@ -35,9 +36,11 @@ public:
     ~LogFile() override;
 
     // Names the series, finds its current file, starts the writer and queues
-    // the header lines. A directory that does not exist is replaced by the
-    // temporary directory. Names longer than the series allows are refused:
-    // a warning is sent and the earlier configuration stays. Throws a
+    // the header lines. A directory that does not exist or cannot be written
+    // is replaced by the temporary directory, which standard error and the
+    // log (behind the header) are told. Names longer than the series allows
+    // are refused: a warning is sent, also to standard error (no target may
+    // be attached yet), and the earlier configuration stays. Throws a
     // LogMessage when the writer thread cannot be started.
     void configure(const char *directory, const char *prefix, const char *extension,
                    uint32_t numberWidth);
@@ -82,12 +85,13 @@ private:
     struct Configuration {
         LogFileSeries series;
         uint32_t fileNumber;
+        bool inTemporaryDirectory;  // already the fallback: none further
     };
 
     // Queues copies of up to MaxLinesTogether lines one after the other,
     // with no other line between them, and wakes the writer once.
     void queueLines(const char *const *lines, std::size_t count);
-    static constexpr std::size_t MaxLinesTogether = 3;
+    static constexpr std::size_t MaxLinesTogether = 4;
 
     void writerMain();
     void writerLoop();
@@ -95,6 +99,14 @@ private:
     bool emptyRing();
     std::size_t writeSlots(std::size_t first, std::size_t count, bool &burstEnds);
     bool openCurrentFile();
+    void reportOpenFailure(NameTakenBy taken, uint32_t error);
+    // Moves the series to the temporary directory when the current file
+    // cannot be opened where it is; false when there is no such way out.
+    bool fallBackToTemporaryDirectory();
+    // A line in hand that could not be written: counted, and told once
+    // writing works again.
+    void loseLine();
+    void reportLostLines();
     void checkFreeSpace();
     void rotate();
     void releaseSlots(std::size_t count) noexcept;
@@ -139,7 +151,10 @@ private:
     std::vector<char> pathBuffer;
     uint32_t fileNumber = 0;
     uint32_t reportFlags = 0;
+    bool inTemporaryDirectory = false;
     bool announceOpen = true;
+    uint64_t lostLines = 0;
+    char firstLossPrefix[LogPrefixLength + 1] = {};  // the time of the first lost line
     AppendFile fileHandle;
     uint64_t fileSize = 0;
 };

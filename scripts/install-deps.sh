@@ -13,6 +13,7 @@ packages=(
   libdw-dev libelf-dev libunwind-dev libc6-dbg
   libspdlog-dev
   libcli11-dev nlohmann-json3-dev groff-base
+  clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   dpkg-dev binutils lintian desktop-file-utils appstream
   python3

@@ -2,7 +2,8 @@
 # One entry for people and CI: install what is needed, build, then run the
 # program, the tests or the benchmarks.
 #   scripts/quorvel.sh run [program arguments]   start the program on the simulated card
-#   scripts/quorvel.sh test                      plain, ASan+UBSan and TSan builds, all tests
+#   scripts/quorvel.sh test                      plain, ASan+UBSan and TSan builds, all tests,
+#                                                then each fuzz target for a bounded time
 #   scripts/quorvel.sh bench                     build and run the benchmarks
 #   scripts/quorvel.sh package                   build the program alone and make its .deb
 set -euo pipefail
@@ -47,8 +48,11 @@ case "$command" in
     build build-asan -DQUORVEL_SANITIZE=address
     (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
     echo "== ThreadSanitizer build (logging)"
-    build build-tsan -DQUORVEL_SANITIZE=thread -DQUORVEL_PARTS=logging
+    build build-tsan -DQUORVEL_SANITIZE=thread "-DQUORVEL_PARTS=kits/files;logging"
     (cd build-tsan && ctest --output-on-failure -j "$jobs" -L logging) || status=1
+    echo "== fuzzing (libFuzzer with ASan+UBSan, clang-14), ${QUORVEL_FUZZ_SECONDS:-30} s per target"
+    build build-fuzz -DQUORVEL_SANITIZE=fuzzer -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+    bash scripts/fuzz.sh build-fuzz "${QUORVEL_FUZZ_SECONDS:-30}" || status=1
     exit $status
     ;;
   bench)

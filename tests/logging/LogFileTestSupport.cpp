@@ -96,6 +96,22 @@ std::vector<std::string> LogFileTest::filesIn(const fs::path &in) const
     return names;
 }
 
+TemporaryDirectory::TemporaryDirectory(const fs::path &path)
+{
+    if (const char *old = std::getenv("TMPDIR"))
+        previous = old;
+    fs::create_directories(path);
+    ::setenv("TMPDIR", path.c_str(), 1);
+}
+
+TemporaryDirectory::~TemporaryDirectory()
+{
+    if (previous)
+        ::setenv("TMPDIR", previous->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
 void waitUntilWritten(LogFile &file)
 {
     file.flush(20000, 1);

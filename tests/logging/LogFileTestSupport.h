@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -52,6 +53,19 @@ protected:
     CapturedLines captured;
 };
 
+// Sets TMPDIR for one test and puts it back.
+class TemporaryDirectory {
+public:
+    explicit TemporaryDirectory(const fs::path &path);
+    ~TemporaryDirectory();
+
+private:
+    std::optional<std::string> previous;
+};
+
+// The sizes of mainLogFile's series.
+constexpr uint32_t MainFileSize = 10000000;
+constexpr uint32_t MainFilesKept = 99;
 constexpr char TestPrefix[] = "Pelvar_GUI";
 constexpr char TestExtension[] = "log";
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace hudaqsim {
@@ -13,6 +14,22 @@ void reportError(std::string_view text)
     if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
         // Nowhere left to report to.
     }
+}
+
+std::string quoted(std::string_view text)
+{
+    std::string result = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\') {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            result += escape;
+        } else {
+            result += c;
+        }
+    }
+    return result + '"';
 }
 
 }  // namespace hudaqsim

@@ -1,5 +1,7 @@
 #include "SimFaults.h"
 
+#include "ErrorLine.h"
+
 #include "hudaq_sim_control.h"
 
 namespace hudaqsim {
@@ -44,7 +46,7 @@ std::optional<uint32_t> parseFaults(std::string_view text, std::string *error)
                 found = &f;
         if (!found) {
             *error = name.empty() ? std::string("an empty fault name")
-                                  : "unknown fault \"" + std::string(name) + "\"";
+                                  : "unknown fault " + quoted(name);
             *error += " (known: " + knownNames() + ")";
             return std::nullopt;
         }

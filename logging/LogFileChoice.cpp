@@ -1,0 +1,53 @@
+#include "LogFileChoice.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fnmatch.h>
+
+namespace {
+
+// The characters of `text` taken literally in an fnmatch pattern.
+void appendEscaped(std::string &pattern, const std::string &text)
+{
+    for (const char c : text) {
+        if (std::strchr("*?[]\\", c) != nullptr)
+            pattern += '\\';
+        pattern += c;
+    }
+}
+
+bool laterThan(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+}  // namespace
+
+LatestSeriesFile::LatestSeriesFile(const std::string &prefix, const std::string &extension)
+{
+    appendEscaped(pattern_, prefix);
+    pattern_ += "*.";
+    appendEscaped(pattern_, extension);
+}
+
+bool LatestSeriesFile::matches(const char *name) const
+{
+    return ::fnmatch(pattern_.c_str(), name, 0) == 0;
+}
+
+void LatestSeriesFile::consider(const char *name, const struct timespec &written)
+{
+    if (!found_ || !laterThan(latest_, written)) {
+        latest_ = written;
+        name_ = name;
+        found_ = true;
+    }
+}
+
+uint32_t seriesFileNumber(const std::string &name, std::size_t prefixLength, uint32_t range)
+{
+    if (prefixLength > name.size() || range == 0)
+        return 0;
+    const long number = std::strtol(name.c_str() + prefixLength, nullptr, 10);
+    return static_cast<uint32_t>(number) % range;
+}
