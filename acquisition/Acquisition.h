@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The acquisition engine: the card, the interrupt thread and what it shares,
 // the frame poll with its last identifier, the frame store with its counter,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One channel's frame-ready interrupts in the current run of video, counted
 // on the interrupt thread without allocation or lock: the count, the time

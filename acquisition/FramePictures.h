@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the engine puts a fetched frame for display: the window's pictures,
 // behind an interface without Qt. A front end without a display has none.

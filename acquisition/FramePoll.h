@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One poll of the card for a new frame, as the frame timer (or a channel 1
 // interrupt) runs it: the frame's size and identifier read, a new frame

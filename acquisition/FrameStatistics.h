@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame statistics of a run of video: the interrupt side, counted by
 // the interrupt thread in its two ChannelStatistics, and the fetch side,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Storing fetched frames as numbered BMP files in the working directory,
 // "Frame0.bmp" to "Frame1000.bmp" and then from "Frame0.bmp" again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One frame pulled from the card into the DMA buffer, on the GUI thread,
 // within a budget of one second from the start command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameVerification.h"
 
 FrameCheck frameCheck(stamp::StampCheck check, const stamp::StampFields &fields, uint32_t frameId)

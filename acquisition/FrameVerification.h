@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a fetched frame is, read from its stamp: verified, not stamped (a
 // real card's frames), torn, of the wrong channel, or stamped with another

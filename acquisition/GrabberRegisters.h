@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The grabber card's hardware interface as the program drives it: every
 // register offset, value and bit, the DMA descriptor and the layout of the

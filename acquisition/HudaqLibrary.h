@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HUDAQ device library, loaded at run time by name with its five
 // functions resolved by name. A library that cannot be loaded, or lacks a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The interrupt thread: waits for the card's interrupts, counts the two
 // channels' frame-ready interrupts, emits a signal per channel and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Durations in nanoseconds counted in fixed log-spaced buckets: eight per
 // octave (about 9 % wide), exact below 8 ns, up to about 73 minutes (longer ones share the last bucket). Each

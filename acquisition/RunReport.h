@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a run of video comes to, from its statistics snapshot: the verdict
 // and the log's summary and first-failure lines. English texts for the log,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The clock the frame statistics read: nanoseconds of the steady clock from
 // an arbitrary origin. Tests tie it to the simulated card's model time, so

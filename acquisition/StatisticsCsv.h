@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The statistics as CSV, one row a second: the same columns for the
 // window's "Save CSV…" and the check tool's --csv. Counts run from the

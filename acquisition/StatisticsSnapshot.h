@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame statistics of one run of video at one moment, as plain values:
 // what the statistics window, the check tool's JSON and CSV, the log's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's auxiliary commands: choosing a configuration file, the
 // self-check and opening the user manual.
 

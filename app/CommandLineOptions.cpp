@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLineOptions.h"
 
 std::vector<CommandLineStep> commandLineSteps(int argc, const char *const *argv)

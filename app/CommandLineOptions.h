@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line read into steps, without acting on any: what each
 // argument asks for, in command-line order. Kept apart from Qt and the window

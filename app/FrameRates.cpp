@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameRates.h"
 
 QString frameRateText(uint32_t frame0Count, uint32_t lastFrame0Count, uint32_t frame1Count,

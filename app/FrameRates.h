@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The status bar's read-out of both channels: the frame-ready counts and the
 // interrupts since the previous update (one second earlier while the status

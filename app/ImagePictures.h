@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's pictures a frame is shown from. The label shows image; a new
 // frame is copied into a second picture of the same size, which then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's named mutex: a lock file that the process holds with a
 // shared flock for as long as it lives, so that another process can see that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's main window: owner of both timers, the displayed pictures
 // and the acquisition engine, which holds the card handle and the

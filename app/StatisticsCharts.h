@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The statistics window's charts: frames per second of both channels over
 // the last seconds, the spread of each second's interrupt intervals as a

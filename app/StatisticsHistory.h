@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the statistics window plots and saves, taken once a second while it
 // is open: per channel the frames per second of that second and the spread

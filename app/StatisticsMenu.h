@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Statistics" menu, after the form's menus, with "Frame statistics",
 // which opens the statistics window (made at the first choice, then shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The statistics window's table: the run's verdict, then every counter of a
 // snapshot by name, in the window's language. Rows of a failure that has

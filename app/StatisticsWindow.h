@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Frame statistics" window: the run's statistics, refreshed once a
 // second while the window is shown: the charts, the table of every counter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's video slots: starting and stopping video on the card,
 // frame polling and the status-bar read-out. The work itself is done by the
 // acquisition engine; the slots hold the window's timers and its widgets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: named mutex, application, main window, logging,
 // command line, translations, event loop, tear-down.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // quorvel-check's log: the log library's file target with its own series,
 // Quorvel_check00.log to Quorvel_check99.log, and a target that keeps the

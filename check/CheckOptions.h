@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // quorvel-check's command line: what to run for, what to expect, where the
 // results go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a run of quorvel-check reports: the short summary on standard output
 // and the whole of it as JSON.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the card as quorvel-check makes it: outputs prepared, video
 // started, a frame fetched on every channel-1 interrupt until the run ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check's verdict from a run's statistics and the thresholds the
 // command line set: pass, or fail with every reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A result file (CSV, JSON) that appears under its name only when complete:
 // written to a temporary file beside it and renamed at the end. An existing

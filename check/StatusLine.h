@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one line that shows a run's progress on a terminal, rewritten in
 // place each second.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGINT and SIGTERM during a run: the first asks the run to stop cleanly
 // (video stopped, card closed, outputs written); a second one ends the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvel-check's entry: crash handler, command line, log, then one run of
 // the card whose verdict is the exit code.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed layout, Debian's: the programs in bin/, what only they load or
 # start (the simulated card, the crash walker) in a private library folder,
 # data below share/. Each folder installs its own targets with the helpers

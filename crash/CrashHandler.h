@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Installation of the crash handler: every unhandled fault and every
 // uncaught C++ exception, on any thread, is written to the log as a crash

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The crash report: the fault line and the call stack of the crashing thread
 // in the log, written out before the process ends.

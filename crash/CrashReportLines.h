@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines of a crash report as they reach the log and standard error.
 // Crashed process's context, on the one thread writing the report: nothing

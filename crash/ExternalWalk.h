@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The call stack of a crashed thread, walked by the crash walker: a process
 // of its own that attaches to the crashed one with ptrace, so that the walk

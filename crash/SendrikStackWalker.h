@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's stack walker inside the crashed process, where the crash
 // walker cannot walk it from outside: every line of the kit goes into the

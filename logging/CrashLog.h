@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The crash report's way into the log. A crashed process may hold its heap's
 // and its log's locks, so the report's lines are written with `write`

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The path of a log file's current file, kept where a crash report can read
 // it without a lock or an allocation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the version data that a program or library embeds in its ELF file
 // (VersionNote.h gives the format) from the file on disk.

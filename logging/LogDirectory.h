@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The directory of the log files and the file operations done in it, apart
 // from writing (AppendFile.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The log file target: producers queue copies of their lines in a ring, and
 // the file's own writer thread appends them to a numbered series of files,

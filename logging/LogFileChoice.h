@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which file of a numbered series is the current one, decided from the
 // entries of a directory listing one by one, and the number in its name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The names of a numbered series of log files: directory, prefix, the number
 // padded with zeros to numberWidth digits, ".", extension.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every thread the program starts runs first. The crash handler sets
 // it (each thread's alternate signal stack); code below the crash handler,

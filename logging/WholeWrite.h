@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a whole buffer to a descriptor with `write`: safe in a signal
 // handler, and for a crashed process that may have no heap.

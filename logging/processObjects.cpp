@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log's process-wide objects. They live in this one translation unit so
 // that their order of construction is fixed, and they are destroyed in the
 // reverse order: mainLogFile first, debugTarget last. The Qt target, qtTarget,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every libFuzzer target of a fuzzing build for a bounded time each and
 # fails on any finding. A finding's input is kept under <build>/fuzz-findings/;
 # copy it into tests/fuzz/corpus/<target>/ so that the regular test replays it.

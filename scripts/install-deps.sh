@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package that building, running and testing Quorvel needs.
 # Idempotent: packages already present are not touched, and nothing is printed then.
 set -euo pipefail

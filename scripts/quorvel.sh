@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One entry for people and CI: install what is needed, build, then run the
 # program, the tests or the benchmarks.
 #   scripts/quorvel.sh run [program arguments]   start the program on the simulated card

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GUI thread's cost of one new frame once the DMA transfer has completed:
 // the copy into the picture, the pixmap, the label update and one repaint,
 // at three frame sizes, against a plain memcpy of the same bytes into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics' own costs: one channel-1 interrupt counted on the
 // interrupt thread (its time, the interval histogram, the late test) with
 // the heap allocations counted, and the verification of a 1920 x 1080 frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics window's cost on the GUI thread: what one second's refresh
 // (snapshot, interrupt times, history, charts, table) and the painting it
 // causes take, with a run of channel 1 at 30 and channel 2 at 25 frames per

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quorvel-check on the simulated card: frames fetched and verified against
 # the channel 1 frames the card produced, the CPU of quorvel-check itself,
 # and its resident memory every 5 s.

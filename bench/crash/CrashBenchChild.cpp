@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program with the Qt libraries loaded and the log set up as Quorvel sets
 // them up, that notes the time of its fault on descriptor 3 and crashes.
 //

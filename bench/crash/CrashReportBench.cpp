@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time from a crash to its report's last line: a child with the Qt
 // libraries loaded notes when it faults, and the report is complete when the
 // child has ended. OutOfProcess: the crash walker walks the call stack from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The crash walker: started by the crash handler of a crashed process, it
 // attaches to the crashed thread with ptrace and walks its stack from the
 // outside, where the crashed process's broken heap and held locks cannot

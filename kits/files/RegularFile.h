@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files opened by name, for the program's own output and for the
 // configuration check: only a regular file, or a name still free, is ever

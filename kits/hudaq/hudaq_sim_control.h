@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Control interface of the simulated card (libhudaq_sim.so), for tests.
 
    The simulated card exports the five device functions of hudaq.h and, beside

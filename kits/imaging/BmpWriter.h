@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The BMP writer: an uncompressed 24-bit Windows BMP (BITMAPFILEHEADER and
 // BITMAPINFOHEADER, little-endian), rows bottom-up and padded with zeros to a

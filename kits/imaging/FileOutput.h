@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole files written from one block of memory: one write call where the
 // system takes it all at once, which a regular file does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The address ranges of a process that hold executable code, from its
 // memory map; what tells loaded code from mapped data files.

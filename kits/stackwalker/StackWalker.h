@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The call-stack walker: walks the calling thread's stack from a processor
 // context and reports the symbol set-up, the system, every module loaded in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The symbol search path of the walker's set-up line, and the form in which
 // libdwfl searches it for separate debug files.

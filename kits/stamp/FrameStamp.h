@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The machine-readable stamp in the first row of the simulated card's
 // pictures: identifier, channel, size, time and two sums over the rest of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's three pictures at build time, so that they are made
 // from this source rather than kept as opaque binaries:
 //   Sendrik.ico                     the window icon, several sizes in one file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The acquisition engine on the simulated card (manual clock): frames made
 // one at a time and handled by the engine's interrupt thread, polls made by

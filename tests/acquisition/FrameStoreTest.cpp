@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame store: file numbering, the raster over the frame's own pixels,
 // the header-only file of a failed transfer, and the log lines of a run of
 // files that cannot be written.

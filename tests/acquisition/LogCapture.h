@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A log target that keeps every line it is given, for tests of what the
 // device layer logs.

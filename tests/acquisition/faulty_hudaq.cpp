@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device library that hands back values the program must refuse, chosen
 // per call by the environment variable HUDAQ_FAULTY_VALUE; without it every
 // value is sound. Its card never completes a transfer.

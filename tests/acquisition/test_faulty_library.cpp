@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values a loaded device library hands back are checked where they are used:
 // a record or DMA buffer that the program cannot use safely is refused with
 // one level 2 (E) line the first time in a run, and treated as a null record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame poll on the simulated card: new, repeated and wrong identifiers
 // with their log lines, the picture fitted before the identifier test and
 // kept while the size stays, the copy of the card's pixels, and frames that

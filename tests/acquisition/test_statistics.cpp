@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's statistics and verification on the simulated card: a clean
 // run counted exactly with its summary lines, each fault counted as its own
 // failure with its own first-failure line and no other, and frames damaged

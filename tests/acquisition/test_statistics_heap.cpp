@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interrupt thread's statistics path allocates nothing, from the first
 // interrupt of a run (which clears the previous run's data) on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics' parts on their own: frame verification against the card's
 // stamp, the log-spaced histogram, late intervals held against the median
 // of the last second, and the CSV's columns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration-file check, the self-check and the user-manual command.
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "--version" shows the About dialog before the window is shown; the rest of
 // the command line is tested on the whole program (ProgramTest).
 

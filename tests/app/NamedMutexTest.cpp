@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The named mutex: a lock file that other processes can detect, safe in a
 // shared directory.
 

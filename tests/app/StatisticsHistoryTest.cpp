@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the statistics window plots and saves per second, from snapshots and
 // interrupt times made up here.
 

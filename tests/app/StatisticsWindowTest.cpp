@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Frame statistics" window on the simulated card (manual clock): opened
 // from its menu, it shows the run's counts, refreshes once a second while
 // open, copies and saves them, and costs no timer while closed.

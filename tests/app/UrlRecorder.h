@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stands in for the desktop's opener of a URL scheme: records each URL that
 // QDesktopServices::openUrl hands it (install with setUrlHandler).

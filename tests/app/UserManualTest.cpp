@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user manual: rendered beside the program, and opened from below the
 // program's directory whatever the working directory. This test program runs
 // from a directory that holds a copy of the manual in Doc/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window on the simulated card (manual clock) for tests of the
 // video slots: slots invoked by name as the meta-object system does, frames

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the check reads its command line's durations and holds a run's
 // counts against its thresholds: the boundaries, where an off-by-one would
 // pass a failed run or fail a good one.

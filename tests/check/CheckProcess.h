@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // quorvel-check started as a process in a scratch directory of its own, on
 // the simulated card, with its standard output and error in files there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvel-check as a script runs it: a process on the simulated card (real
 // clock, a few seconds a run), judged by its exit code, summary, JSON, CSV,
 // stored files and log.

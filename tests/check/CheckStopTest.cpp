@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stop signal in the middle of a run, in this process, so that the test
 // reaches the very card the run drives: video is stopped (read back from
 // the card) before the card is closed, and the results are complete.

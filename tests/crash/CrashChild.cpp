@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that sets up the log in the directory it is given, installs the
 // crash handler and then crashes in the way it is asked to, on the thread it
 // is asked to. The crash tests run it and read what it left behind. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each test runs crash_child, which really crashes, and then reads how it
 // ended, its standard error and its log file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A broken property in a fuzz target: said on standard error, then the
 // process aborts, which libFuzzer and the replay test both report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target once over every file in the folders it is given: its
 // seed corpus and the inputs of earlier findings, as a regular test of the
 // plain and sanitizer builds (libFuzzer brings its own main).

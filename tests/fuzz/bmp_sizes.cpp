@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BMP writer's sizes: any width and height are refused exactly when the
 // file would not fit the format, and a file that fits is laid out as its
 // header says. Input: width and height, four bytes each, little-endian.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line up to the window: arguments split at zero bytes; every
 // argument is logged once unless an option took it as its value, and every
 // step refers to the arguments' own bytes.

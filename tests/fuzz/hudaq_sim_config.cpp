@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated card's HUDAQ_SIM text: any bytes give a configuration or one
 // line naming what was wrong, never both, never a crash.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log file series: names formed for any prefix, extension and width stay
 // within their buffer; the current file chosen from a listing of any names
 // and times belongs to the series and is the latest; the number read from

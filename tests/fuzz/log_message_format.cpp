@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LogMessage formatting: any format text with arguments of the kinds the
 // program passes (int, unsigned, long long, size_t, double, char, string).
 // The first input byte picks the kind; every directive that this kind cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the log file does where it cannot write as asked: a name taken by a
 // link or a special file, a directory nobody may write in, a full disk, a
 // configuration refused before any target is attached. Nothing is written

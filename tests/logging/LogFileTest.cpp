@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log file: where it writes, what it writes, rotation, and its faults.
 
 #include "LogFileTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the log file's tests: a directory of each test's own, a
 // target that keeps every line the log dispatches, and file contents with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the main window's user-manual command and prints the file it opened;
 // when the command shows its warning box instead, prints the box's text on
 // standard error and ends with 1. The package test places this program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package made from this build: built once with CPack, unpacked
 // into a scratch root with dpkg-deb, checked by Debian's tools, and its
 // programs run from there, from a working directory outside the build tree.
@@ -226,12 +227,15 @@ TEST_F(InstalledPackage, HoldsEveryFileAUserRunsOrReads)
 {
     const QString files[] = {
         Bin + "/quorvel",
+        Bin + "/quorvel-check",
         PrivateLib + "/libhudaq_sim.so",
+        PrivateLib + "/quorvel-crashwalk",
         Translations + "/Quorvel_de.qm",
         Doc + "/Quorvel.pdf",
         Doc + "/copyright",
         Doc + "/changelog.Debian.gz",
         Man + "/man1/quorvel.1.gz",
+        Man + "/man1/quorvel-check.1.gz",
         Share + "/applications/" QUORVEL_APP_ID ".desktop",
         Share + "/metainfo/" QUORVEL_APP_ID ".metainfo.xml",
         Share + "/icons/hicolor/48x48/apps/" QUORVEL_DESKTOP_ICON ".png",
@@ -332,6 +336,24 @@ TEST_F(InstalledPackage, GermanTranslationIsFoundOutsideTheWorkingDirectory)
     const QProcess &ended = program.terminate();
     EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ended.exitCode(), 0);
+}
+
+TEST_F(InstalledPackage, CheckToolPassesOnTheInstalledSimulatedCard)
+{
+    // Slow rates and late intervals allowed: the machine running the tests
+    // may be busy, and a stalled host is not what this checks.
+    QProcessEnvironment environment = simulatedCardEnvironment();
+    environment.insert(QStringLiteral("HUDAQ_SIM"), QStringLiteral("rate1=10,rate2=5"));
+    const Finished check =
+        runInstalled(QStringLiteral("quorvel-check"),
+                     {QStringLiteral("--frames"), QStringLiteral("20"), QStringLiteral("--max-late"),
+                      QStringLiteral("1000")},
+                     environment);
+    ASSERT_FALSE(check.crashed) << check.all();
+    EXPECT_EQ(check.exitCode, 0) << check.all();
+    EXPECT_TRUE(check.output.contains(QStringLiteral("quorvel-check: PASS"))) << check.all();
+    EXPECT_TRUE(check.output.contains(QStringLiteral("Frames: fetched 20,"))) << check.all();
+    EXPECT_TRUE(QFileInfo::exists(workingDirectory() + QStringLiteral("/log/Quorvel_check00.log")));
 }
 
 TEST_F(InstalledPackage, UserManualIsFoundInTheDocumentationFolder)

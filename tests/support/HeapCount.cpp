@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeapCount.h"
 
 // glibc's own allocator under the names the program replaces.

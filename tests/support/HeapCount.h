@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Heap allocations of the calling thread, counted by this program's own
 // malloc, calloc, realloc and memalign, which every library it loads (Qt's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file system that fills up: a tmpfs of a few pages mounted for one test,
 // for what the program does on a full disk. Mounting needs the right to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Special files planted under a name, for tests of code that must never
 // open them or block on them.

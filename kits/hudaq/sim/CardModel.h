@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated card: register memory, the two channels' frame clocks, the
 // interrupt line and the DMA engine, on the model's clock. The device calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's DMA engine: the buffer in host memory with its bus address, the
 // descriptor fetch with its checks, the copy into the buffer, and the log of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frames the card remembers (the last 256, by their descriptions) and a
 // small cache of rendered pictures, so that each frame is rendered at most

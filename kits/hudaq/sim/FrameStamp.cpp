@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameStamp.h"
 
 // The control interface documents the kit's layout under its own names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's side of the frame stamp kit: the stamp written from a frame's
 // info, and the control interface's check of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Configuration: HUDAQ_SIM keys and values, and what a bad one gives.
 
 #include "SimCardTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving by file name: the writer chosen by extension, and the reasons given
 // when nothing or not everything could be written.
 
