@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvel-check's command line, arguments split at zero bytes: parsing
 // never fails other than with a usage error, and options it accepts hold
 // what the run relies on.
 
 #include "CheckOptions.h"
 #include "ExitCodes.h"
+#include "FuzzArguments.h"
 #include "FuzzCheck.h"
 
 #include <cstddef>
@@ -14,17 +16,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char *>(data), size);
-    std::vector<std::string> arguments{"quorvel-check"};
-    for (std::size_t start = 0; start <= bytes.size();) {
-        const std::size_t end = std::min(bytes.find('\0', start), bytes.size());
-        arguments.push_back(bytes.substr(start, end - start));
-        start = end + 1;
-    }
-    std::vector<const char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(argument.c_str());
-    argv.push_back(nullptr);
+    const FuzzArguments command("quorvel-check", data, size);
+    const std::vector<std::string> &arguments = command.arguments;
+    const std::vector<const char *> &argv = command.argv;
 
     std::ostringstream out, err;
     const check::ParsedCommandLine parsed =

@@ -4,6 +4,7 @@
 // step refers to the arguments' own bytes.
 
 #include "CommandLineOptions.h"
+#include "FuzzArguments.h"
 #include "FuzzCheck.h"
 
 #include <cstddef>
@@ -13,17 +14,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char *>(data), size);
-    std::vector<std::string> arguments{"quorvel"};
-    for (std::size_t start = 0; start <= bytes.size();) {
-        const std::size_t end = std::min(bytes.find('\0', start), bytes.size());
-        arguments.push_back(bytes.substr(start, end - start));
-        start = end + 1;
-    }
-    std::vector<const char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(argument.c_str());
-    argv.push_back(nullptr);
+    const FuzzArguments command("quorvel", data, size);
+    const std::vector<std::string> &arguments = command.arguments;
+    const std::vector<const char *> &argv = command.argv;
 
     const std::vector<CommandLineStep> steps = commandLineSteps(int(arguments.size()), argv.data());
     std::size_t next = 1;  // the argument the next step is about

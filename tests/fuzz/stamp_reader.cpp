@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stamp reader on any pixels: reading row by row and reading the whole
 // frame agree; a frame the card stamps reads back as verified with its
 // fields, and any one word changed behind the stamp is caught.
