@@ -91,8 +91,9 @@ StatisticsCharts::StatisticsCharts(QWidget *parent)
     intervalsValue_ = valueAxis(intervals, tr("Interval [ms]"), Qt::AlignLeft);
     for (int c = 0; c < 2; ++c) {
         Band &band = bands_[size_t(c)];
-        band.min = new QLineSeries;
-        band.max = new QLineSeries;
+        // An area series does not own its lines: the chart does.
+        band.min = new QLineSeries(intervals);
+        band.max = new QLineSeries(intervals);
         auto *area = new QAreaSeries(band.max, band.min);
         area->setName(tr("Channel %1").arg(c + 1));
         intervals->addSeries(area);
@@ -124,7 +125,7 @@ StatisticsCharts::StatisticsCharts(QWidget *parent)
     transferTime_->setMinorTickCount(-1);
     transfers->addAxis(transferTime_, Qt::AlignBottom);
     transferCount_ = valueAxis(transfers, tr("Frames"), Qt::AlignLeft);
-    transferSteps_ = new QLineSeries;
+    transferSteps_ = new QLineSeries(transfers);
     auto *area = new QAreaSeries(transferSteps_);
     transfers->addSeries(area);
     area->attachAxis(transferTime_);
