@@ -12,6 +12,7 @@
 #include "LogMessage.h"
 #include "MessageTarget.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@ namespace {
 enum Kind { Int, LongLong, Size, Double, Char, String, KindCount };
 
 constexpr int Arguments = 4;
+constexpr std::size_t MaxFieldDigits = 4;
 
 class LastLine : public MessageTarget {
 public:
@@ -37,13 +39,20 @@ std::size_t directiveLength(const std::string &format, std::size_t at, Kind kind
     std::size_t i = at + 1;
     while (i < format.size() && std::strchr("-+ #0", format[i]))
         ++i;
+    const std::size_t widthAt = i;
     while (i < format.size() && format[i] >= '0' && format[i] <= '9')
         ++i;
+    std::size_t digits = i - widthAt;
     if (i < format.size() && format[i] == '.') {
-        ++i;
+        const std::size_t precisionAt = ++i;
         while (i < format.size() && format[i] >= '0' && format[i] <= '9')
             ++i;
+        digits = std::max(digits, i - precisionAt);
     }
+    // The program's widths and precisions are small; a huge one makes the C
+    // library allocate its digits, which is the library's, not the formatter's.
+    if (digits > MaxFieldDigits)
+        return 0;
     std::string length;
     while (i < format.size() && std::strchr("hlLqjzZt", format[i]))
         length += format[i++];
