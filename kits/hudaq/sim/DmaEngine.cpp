@@ -31,6 +31,13 @@ DmaEngine::DmaEngine(uint64_t busAddress, uint64_t bytes) : bus_(busAddress), si
 
 DmaEngine::~DmaEngine() { munmap(host_, size_); }
 
+void DmaEngine::pin()
+{
+    // Contents are kept; a kernel without it leaves the pages to the first
+    // transfer, as before.
+    madvise(host_, size_, MADV_POPULATE_WRITE);
+}
+
 unsigned char *DmaEngine::translate(uint64_t bus, uint64_t bytes) const
 {
     // 64-bit throughout, and no sum that could wrap.

@@ -23,6 +23,13 @@ const RecordedFrame *FrameHistory::find(uint32_t frameId) const
     return nullptr;
 }
 
+void FrameHistory::reserve(size_t words)
+{
+    for (Slot &slot : cache_)
+        if (slot.pixels.size() < words)
+            slot.pixels.resize(words);
+}
+
 const uint32_t *FrameHistory::pixels(const RecordedFrame &frame)
 {
     for (const Slot &slot : cache_)
