@@ -55,9 +55,12 @@ void EngineRun::awaitIrqWait() const
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the interrupt thread does not wait";
 }
 
-void EngineRun::frame() const
+void EngineRun::frame(int channel) const
 {
-    ASSERT_NO_FATAL_FAILURE(advanceFrames(1));
+    // Raised while the thread is still on its last interrupt (or a transfer's),
+    // the frame would be seen only with the next one, and stamped then.
+    ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
+    ASSERT_NO_FATAL_FAILURE(advanceFrames(1, channel));
     ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
 }
 
@@ -76,8 +79,7 @@ void EngineRun::bothChannelsPolled(int frames1, int rate1, int rate2)
     int n1 = 0, n2 = 0;
     while (n1 < frames1) {
         if (due(n2 + 1, rate2) < due(n1 + 1, rate1)) {
-            ASSERT_NO_FATAL_FAILURE(advanceFrames(1, 2));
-            ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
+            ASSERT_NO_FATAL_FAILURE(frame(2));
             ++n2;
             continue;
         }

@@ -26,9 +26,9 @@ protected:
     // The card configured by config, video started and a run begun, the
     // interrupt thread in its first wait.
     void begin(const std::string &config);
-    // One frame of channel 1 (and channel 2's when due by then), handled by
-    // the interrupt thread.
-    void frame() const;
+    // One frame of the channel (with channel 1, channel 2's too when due by
+    // then), raised while the interrupt thread waits and handled by it.
+    void frame(int channel = 1) const;
     // Until the interrupt thread waits again: its passes are done.
     void awaitIrqWait() const;
     PolledFrame poll() { return engine->pollFrame(); }

@@ -295,11 +295,7 @@ TEST_F(Statistics, FetchingOnEachInterruptFetchesEveryFrameOnItsOwnThread)
     ASSERT_EQ(hudaqSimSetAutoAdvance(h, 2), 0);
     ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
     for (uint64_t i = 1; i <= 10; ++i) {
-        // A frame raised while the interrupt thread is not yet back in its
-        // wait would be seen only at the wait's end, which this clock never
-        // reaches with one waiter.
-        ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
-        ASSERT_NO_FATAL_FAILURE(advanceFrames(1));
+        ASSERT_NO_FATAL_FAILURE(frame());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (engine->statistics().snapshot().fetched < i)
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "frame " << i << " not fetched";
