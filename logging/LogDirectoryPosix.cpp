@@ -10,23 +10,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr char Separator = '/';
-constexpr char TrailingJunk[] = " \t\n\r\\/";
 constexpr char FallbackTemporaryDirectory[] = "/tmp";
-
-bool isDirectory(const std::string &path)
-{
-    struct stat info;
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string withoutTrailingJunk(const char *text)
-{
-    std::string result = text != nullptr ? text : "";
-    const std::size_t end = result.find_last_not_of(TrailingJunk);
-    result.erase(end == std::string::npos ? 0 : end + 1);
-    return result;
-}
 
 // The characters of `text` taken literally in an fnmatch pattern.
 void appendEscaped(std::string &pattern, const std::string &text)
@@ -44,12 +28,10 @@ bool laterThan(const struct timespec &a, const struct timespec &b)
 }
 }
 
-std::string logDirectory(const char *requested)
+bool isDirectory(const std::string &path)
 {
-    std::string directory = withoutTrailingJunk(requested);
-    if (!isDirectory(directory))
-        return temporaryDirectory();
-    return directory + Separator;
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string temporaryDirectory()
@@ -57,7 +39,7 @@ std::string temporaryDirectory()
     std::string directory = withoutTrailingJunk(std::getenv("TMPDIR"));
     if (!isDirectory(directory))
         directory = FallbackTemporaryDirectory;
-    return directory + Separator;
+    return directory + DirectorySeparator;
 }
 
 bool findLatestFile(const std::string &directory, const std::string &prefix,

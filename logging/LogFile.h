@@ -135,5 +135,10 @@ private:
     uint64_t fileSize = 0;
 };
 
+// The log files are built before every object of default priority (such as
+// the Qt target, which lives in a library of its own), so that they are
+// destroyed after them.
+inline constexpr int LogFilesInitPriority = 1000;
+
 extern LogFile spareLogFile;
 extern LogFile mainLogFile;

@@ -1,12 +1,12 @@
 // The log's process-wide objects. They live in this one translation unit so
 // that their order of construction is fixed, and they are destroyed in the
-// reverse order: qtTarget first, debugTarget last.
+// reverse order: qtTarget (qtTargetObject.cpp, built after these) first,
+// debugTarget last.
 
 #include "DebugMessageTarget.h"
 #include "LogFile.h"
 #include "LogMessage.h"
 #include "RepeatCollapse.h"
-#include "TgtQt.h"
 
 #include <mutex>
 
@@ -14,11 +14,9 @@
 // destructor is registered first, so it runs last.
 constinit DebugMessageTarget debugTarget(Debug);
 
-constinit std::mutex repeatLock;
+constinit ProcessLock repeatLock;
 
 // Built, destroyed, and otherwise never used.
-LogFile spareLogFile(100000, 1);
+[[gnu::init_priority(LogFilesInitPriority)]] LogFile spareLogFile(100000, 1);
 // The program's log: start-up configures and attaches it.
-LogFile mainLogFile(10000000, 99);
-
-TgtQt qtTarget(Paranoid);
+[[gnu::init_priority(LogFilesInitPriority)]] LogFile mainLogFile(10000000, 99);

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Runs a Windows program under Wine in the build folder's own Wine prefix:
+#   wine-run.sh PREFIX PROGRAM [ARGUMENTS...]
+# The prefix is created at the first run, without any dialog (no Mono or
+# Gecko prompts) and never in the user's home.
+set -e
+prefix=$1
+shift
+export WINEPREFIX="$prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$prefix/system.reg" ]; then
+  mkdir -p "$prefix"
+  # Several tests may start at once: one of them creates the prefix.
+  (
+    flock 9
+    if [ ! -f "$prefix/system.reg" ]; then
+      wineboot --init >/dev/null 2>&1
+      wineserver --wait
+    fi
+  ) 9>"$prefix.lock"
+fi
+exec wine "$@"

@@ -1,0 +1,8 @@
+#include "DebuggerOutput.h"
+
+#include <windows.h>
+
+void outputDebugString(const char *text) noexcept
+{
+    OutputDebugStringA(text);
+}
