@@ -45,7 +45,6 @@ if(CMAKE_CROSSCOMPILING)
   # Listing a program's tests starts Wine: done by ctest, not by the build,
   # with more time than GoogleTest's five seconds.
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
-  include(GoogleTest)
   function(gtest_discover_tests)
     _gtest_discover_tests(${ARGV} DISCOVERY_TIMEOUT 120)
   endfunction()

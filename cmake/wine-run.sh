@@ -20,4 +20,7 @@ if [ ! -f "$prefix/system.reg" ]; then
     fi
   ) 9>"$prefix.lock"
 fi
+# One Wine server for a whole test run, rather than one started (which takes
+# seconds) for each program; it ends a minute after the last one.
+wineserver --persistent=60 2>/dev/null || true
 exec wine "$@"

@@ -9,28 +9,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <stdexcept>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-constexpr uint32_t MainFileSize = 10000000;
-constexpr uint32_t MainFilesKept = 99;
-constexpr char MaskedTime[] = "YYYY/MM/DD hh:mm:ss.mmm";
-
-std::string masked(const std::string &levelAndText)
-{
-    return levelAndText.substr(0, 2) + MaskedTime + "  " + levelAndText.substr(2) + "\n";
-}
 
 // The header the log writes at each start, times masked.
 std::string expectedHeader()
@@ -42,16 +29,10 @@ std::string expectedHeader()
            + " - IName: logfile_tests - Version: 1.2.3.4 *** ---\r\n";
 }
 
-void setModificationTime(const fs::path &path, std::time_t seconds)
-{
-    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 TEST_F(LogFileTest, FreshStartWritesTheHeaderAndTheOpenedLine)
 {
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     waitUntilWritten(*file);
 
     const std::string name = seriesName(directory, 0);
@@ -74,7 +55,7 @@ TEST_F(LogFileTest, AppendsToTheFileWrittenLast)
     std::ofstream(directory / "Other55.log") << "other prefix\n";
 
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     waitUntilWritten(*file);
 
     const std::string current = seriesName(directory, 41);
@@ -85,22 +66,22 @@ TEST_F(LogFileTest, AppendsToTheFileWrittenLast)
     EXPECT_FALSE(fs::exists(seriesName(directory, 42)));
 }
 
-// Sets TMPDIR for one test and puts it back.
+// Sets the system's temporary directory for one test and puts it back.
 class TemporaryDirectory {
 public:
     explicit TemporaryDirectory(const fs::path &path)
     {
-        if (const char *old = std::getenv("TMPDIR"))
+        if (const char *old = std::getenv(TemporaryDirectoryVariable))
             previous = old;
         fs::create_directories(path);
-        ::setenv("TMPDIR", path.c_str(), 1);
+        ::setenv(TemporaryDirectoryVariable, path.string().c_str(), 1);
     }
     ~TemporaryDirectory()
     {
         if (previous)
-            ::setenv("TMPDIR", previous->c_str(), 1);
+            ::setenv(TemporaryDirectoryVariable, previous->c_str(), 1);
         else
-            ::unsetenv("TMPDIR");
+            ::unsetenv(TemporaryDirectoryVariable);
     }
 
 private:
@@ -111,6 +92,8 @@ TEST_F(LogFileTest, DirectoryIsTrimmedOrReplacedByTheTemporaryDirectory)
 {
     const fs::path temporary = directory / "tmp";
     const TemporaryDirectory setTemporary(temporary);
+    // The system gives its temporary directory with a separator at the end.
+    const fs::path temporaryGiven = temporary / "";
     std::ofstream(directory / "plain-file") << "not a directory\n";
     const std::string here = directory.string();
     struct Case {
@@ -123,10 +106,10 @@ TEST_F(LogFileTest, DirectoryIsTrimmedOrReplacedByTheTemporaryDirectory)
         {here + "  ", directory},
         {here + "\t", directory},
         {here + "/ \t\\/\r\n", directory},
-        {here + "/missing", temporary},
-        {here + "/plain-file", temporary},
-        {"", temporary},
-        {" /\t", temporary},
+        {here + "/missing", temporaryGiven},
+        {here + "/plain-file", temporaryGiven},
+        {"", temporaryGiven},
+        {" /\t", temporaryGiven},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("\"" + c.requested + "\"");
@@ -184,7 +167,7 @@ TEST_P(LogFileRotation, FilesEndAtTheLimitAndTheOldestIsDeleted)
     const RotationCase c = GetParam();
     const uint32_t range = c.numberWidth == 0 ? 1 : (c.numberWidth == 1 ? 10 : 100);
     auto file = makeLogFile(c.maxFileSize, c.filesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, c.numberWidth);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, c.numberWidth);
     waitUntilWritten(*file);
 
     SeriesModel model(c.maxFileSize, c.filesKept, range);
@@ -245,7 +228,7 @@ TEST_F(LogFileTest, LowFreeSpaceIsReportedOnceUntilThereIsEnoughAgain)
         masked("W LogFile: Not enough space in directory \"" + directory.string() + "/\".");
 
     freeSpaceFigure = limit - 1;
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     writeLines(5);
     EXPECT_EQ(captured.count("Not enough space"), 1u);
     freeSpaceFigure = limit;
@@ -270,7 +253,7 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReportedOnceUntilTheNextConfigure)
     const std::string warning = "LogFile: Cannot open log file " + name
                                 + ". Error: 0x00000015 (Is a directory)";
 
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     ASSERT_EQ(captured.waitFor(warning), 1u);
     for (int i = 0; i < 5; ++i) {
         LogMessage(Info, "line %d while the file cannot be opened", i).send();
@@ -278,7 +261,7 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReportedOnceUntilTheNextConfigure)
     }
     EXPECT_EQ(captured.count(warning), 1u);
 
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     EXPECT_EQ(captured.waitFor(warning, 2), 2u);
 
     fs::remove(name);
@@ -299,7 +282,7 @@ TEST_F(LogFileTest, AnOldFileThatCannotBeDeletedIsReportedAndTheSeriesGoesOn)
     // of that name cannot be deleted as a file.
     fs::create_directory(seriesName(directory, 9, 1));
     auto file = makeLogFile(1200, 2);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 1);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 1);
     waitUntilWritten(*file);
     LogMessage(Info, "a line that brings the first file past its limit%*s", 900, "").send();
     waitUntilWritten(*file);
@@ -308,7 +291,7 @@ TEST_F(LogFileTest, AnOldFileThatCannotBeDeletedIsReportedAndTheSeriesGoesOn)
 
     const std::string warning =
         masked("W LogFile: Cannot delete old log file \"" + seriesName(directory, 9, 1)
-               + "\". Error=0x00000015 (Is a directory)");
+               + "\". Error=" + directoryDeleteError());
     EXPECT_EQ(captured.count(warning), 1u);
     EXPECT_EQ(maskTimes(readFile(seriesName(directory, 1, 1))),
               warning + masked("I a line for the second file"));
@@ -353,7 +336,7 @@ TEST_F(LogFileTest, AFullRingGetsTheMarkAndDropsTheLinesAfterIt)
 {
     auto file = makeLogFile(MainFileSize, MainFilesKept);
     file->setFreeSpaceQuery(WriterGate::query);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     WriterGate::waitUntilEntered();
 
     // The writer holds no line yet: the three header lines fill three slots.
@@ -390,7 +373,7 @@ TEST_F(LogFileTest, AFullRingGetsTheMarkAndDropsTheLinesAfterIt)
 TEST_F(LogFileTest, LinesOfAnyLengthAreWrittenWholeAndInOrder)
 {
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     waitUntilWritten(*file);
     const std::string before = readFile(seriesName(directory, 0));
     const std::string lines[] = {
@@ -404,74 +387,6 @@ TEST_F(LogFileTest, LinesOfAnyLengthAreWrittenWholeAndInOrder)
     }
     waitUntilWritten(*file);
     EXPECT_TRUE(readFile(seriesName(directory, 0)) == expected);
-}
-
-// Sets the largest file size the process may write and puts it back; writes
-// beyond it fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        set(bytes);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    void set(rlim_t bytes)
-    {
-        struct rlimit limit = previous;
-        limit.rlim_cur = std::min(bytes, previous.rlim_max);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    void lift() { set(previous.rlim_max); }
-
-private:
-    struct rlimit previous {};
-    void (*previousHandler)(int) = SIG_DFL;
-};
-
-TEST_F(LogFileTest, AFailedWriteLosesTheLineItHitAndTheRestWait)
-{
-    auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
-    waitUntilWritten(*file);
-    const std::string name = seriesName(directory, 0);
-    const std::string header = readFile(name);
-    auto line = [](int i) { return "line " + std::to_string(100 + i) + std::string(40, '.') + "\n"; };
-    const std::size_t lineLength = line(0).size();
-
-    // Room for ten lines and half of the eleventh: the write that holds the
-    // eleventh fails part way.
-    FileSizeLimit limit(header.size() + 10 * lineLength + lineLength / 2);
-    for (int i = 0; i < 30; ++i)
-        file->outputMessage(Info, line(i).c_str());
-    file->flush(5, 10);
-
-    limit.lift();
-    file->outputMessage(Info, "after the limit was lifted\n");
-    waitUntilWritten(*file);
-
-    std::string expected = header;
-    for (int i = 0; i < 10; ++i)
-        expected += line(i);
-    expected += line(10).substr(0, lineLength / 2);
-    const std::string content = readFile(name);
-    ASSERT_EQ(content.substr(0, expected.size()), expected);
-    // Each wake-up while writing failed lost the line in hand; the lines
-    // after it waited, in order, for the limit to go.
-    const std::string rest = content.substr(expected.size());
-    int firstKept = 11;
-    while (firstKept < 30 && rest.compare(0, lineLength, line(firstKept)) != 0)
-        ++firstKept;
-    std::string kept;
-    for (int i = firstKept; i < 30; ++i)
-        kept += line(i);
-    EXPECT_EQ(rest, kept + "after the limit was lifted\n");
-    EXPECT_LE(firstKept, 22);
 }
 
 struct ThrowingCase {
@@ -496,7 +411,7 @@ TEST_P(LogFileWriterEnd, LeavesTheMarkerAndQueueingGoesOnWithoutWriting)
 {
     auto file = makeLogFile(MainFileSize, MainFilesKept);
     file->setFreeSpaceQuery(GetParam().query);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
 
     EXPECT_EQ(captured.waitFor(masked(GetParam().report)), 1u);
     const fs::path marker = directory / LogFile::FailureMarkerName;
@@ -530,7 +445,7 @@ TEST_F(LogFileTest, NamesTooLongAreRefusedAndTheEarlierConfigurationStays)
     fs::create_directories(valid);
     fs::create_directories(deep);
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(valid.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(valid.string().c_str(), TestPrefix, TestExtension, 2);
 
     // Room left in a 259-character name beside the valid directory, its
     // separator, two digits, the point and the extension.
@@ -561,7 +476,7 @@ TEST_F(LogFileTest, NamesTooLongAreRefusedAndTheEarlierConfigurationStays)
 
     // One character less fits exactly.
     const std::string longest(room, 'p');
-    file->configure(valid.c_str(), longest.c_str(), TestExtension, 2);
+    file->configure(valid.string().c_str(), longest.c_str(), TestExtension, 2);
     LogMessage(Info, "in the longest name").send();
     waitUntilWritten(*file);
     const std::string name = (valid / (longest + "00.log")).string();
@@ -574,7 +489,7 @@ TEST_F(LogFileTest, DestructionWhileTheWriterSendsItsOwnMessages)
     {
         auto file = makeLogFile(MainFileSize, MainFilesKept);
         file->setFreeSpaceQuery(WriterGate::query);
-        file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+        file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
         WriterGate::waitUntilEntered();
         for (int i = 0; i < 200; ++i)
             LogMessage(Info, "queued line %d", i).send();

@@ -9,7 +9,6 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // The header of every log this program writes shows this.
@@ -84,7 +83,12 @@ std::string LogFileTest::seriesName(const fs::path &in, uint32_t number, int num
     else
         std::snprintf(name, sizeof name, "%s%0*u.%s", TestPrefix, numberWidth, number,
                       TestExtension);
-    return (in / name).string();
+    // The log joins its directory and a name with '/' on every platform,
+    // unless the directory (the system's temporary one) ends in a separator.
+    std::string joined = in.string();
+    if (joined.empty() || (joined.back() != '/' && joined.back() != '\\'))
+        joined += '/';
+    return joined + name;
 }
 
 std::vector<std::string> LogFileTest::filesIn(const fs::path &in) const
@@ -135,7 +139,7 @@ std::string maskTimes(const std::string &text)
         if (!isTimeAt(result, at))
             continue;
         if (at < kept.size() || result.compare(at - kept.size(), kept.size(), kept) != 0)
-            result.replace(at, TimeLength, "YYYY/MM/DD hh:mm:ss.mmm");
+            result.replace(at, TimeLength, MaskedTime);
         at += TimeLength - 1;
     }
     return result;
@@ -154,20 +158,7 @@ std::vector<std::string> splitLines(const std::string &text)
     return lines;
 }
 
-std::string modificationText(const char *path)
+std::string masked(const std::string &levelAndText)
 {
-    struct stat info;
-    EXPECT_EQ(::stat(path, &info), 0);
-    std::tm utc{};
-    gmtime_r(&info.st_mtim.tv_sec, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(info.st_mtim.tv_nsec / 1000000));
-    return text;
-}
-
-std::string programPath()
-{
-    return fs::read_symlink("/proc/self/exe").string();
+    return levelAndText.substr(0, 2) + MaskedTime + "  " + levelAndText.substr(2) + "\n";
 }
