@@ -1,6 +1,6 @@
 #pragma once
 // Loading a shared library by name at run time and finding its functions.
-// The POSIX form; a Windows build puts its own file beside this one.
+// One file per platform: DynamicLibrary_posix.cpp, DynamicLibraryWin32.cpp.
 
 #include <string>
 

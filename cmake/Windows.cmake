@@ -29,6 +29,11 @@ if(CMAKE_CROSSCOMPILING)
     target_compile_options(${target} PRIVATE -w)
   endforeach()
 
+  # How a Windows program under Wine names a file of this machine: Wine's
+  # drive Z: is the root directory. Paths the build bakes into test programs
+  # begin with it.
+  set(QUORVEL_RUNTIME_PATH_PREFIX "Z:")
+
   # ctest runs every test program under Wine, in a Wine prefix of this build
   # folder's own.
   find_program(QUORVEL_WINE wine REQUIRED)

@@ -7,7 +7,9 @@
 // crashed code held) is cut off and the process ends all the same.
 constexpr unsigned CrashWatchdogSeconds = 5;
 
-// Installs handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT that run
+// On Windows: installs the unhandled-exception filter (CrashReportWin32.h)
+// and turns an uncaught C++ exception into an exception it reports.
+// On POSIX: installs handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT that run
 // on an alternate signal stack, gives the calling thread its alternate stack
 // (other threads call installAlternateSignalStack themselves to have a stack
 // overflow reported), and installs the handler of uncaught exceptions.

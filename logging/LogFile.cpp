@@ -368,8 +368,10 @@ std::size_t LogFile::writeSlots(std::size_t first, std::size_t count, bool &burs
     }
     releaseSlots(taken);
     if (fileFull) {
-        rotate();
+        // Closed first: with one file kept, the file to delete is this one,
+        // and Windows deletes no file that is open without delete sharing.
         fileHandle.close();
+        rotate();
     }
     return taken;
 }

@@ -12,6 +12,7 @@ packages=(
   libspdlog-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   python3
+  mingw-w64 wine googletest zip
 )
 
 missing=()

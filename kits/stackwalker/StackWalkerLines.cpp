@@ -2,6 +2,7 @@
 // in normal context or in the crashed process's context.
 
 #include "StackWalker.h"
+#include "StackWalkerFormats.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -11,23 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr const char *SymbolSetupFormat =
-    "SymInit: Symbol-SearchPath: '%s', symOptions: %u, UserName: '%s'\n";
-constexpr const char *SystemFormat = "OS-Version: %d.%d.%d (%s) 0x%x-0x%x\n";
-constexpr const char *ModuleFormat = "%s:%s (" STACKWALKER_ADDRESS_FORMAT
-                                     "), size: %zu (result: %d), SymType: '%s', PDB: '%s'\n";
-constexpr const char *VersionedModuleFormat =
-    "%s:%s (" STACKWALKER_ADDRESS_FORMAT
-    "), size: %zu (result: %d), SymType: '%s', PDB: '%s', fileVersion: %d.%d.%d.%d\n";
-constexpr const char *SourceFrameFormat = "%s (%d): %s\n";
-constexpr const char *AddressFrameFormat = STACKWALKER_ADDRESS_FORMAT " (%s): %s: %s\n";
-constexpr const char *ErrorFormat =
-    "ERROR: %s, GetLastError: %d (Address: " STACKWALKER_ADDRESS_FORMAT ")\n";
-
-constexpr const char *NoModuleName = "(module-name not available)";
-constexpr const char *NoFileName = "(filename not available)";
-constexpr const char *NoFunctionName = "(function-name not available)";
 
 // The system line's last two fields describe Windows editions; Linux has
 // neither.

@@ -45,14 +45,14 @@ TEST_F(LogFileTest, AppendsToTheFileWrittenLast)
 {
     const std::time_t base = std::time(nullptr) - 1000;
     for (uint32_t number = 0; number <= 41; ++number) {
-        std::ofstream(seriesName(directory, number)) << "old " << number << "\n";
+        std::ofstream(seriesName(directory, number), std::ios::binary) << "old " << number << "\n";
         setModificationTime(seriesName(directory, number), base + number);
     }
     // Newer, but none of them a file of the series.
     fs::create_directory(seriesName(directory, 77));
     setModificationTime(seriesName(directory, 77), base + 100);
-    std::ofstream(directory / "Pelvar_GUI88.txt") << "other extension\n";
-    std::ofstream(directory / "Other55.log") << "other prefix\n";
+    std::ofstream(directory / "Pelvar_GUI88.txt", std::ios::binary) << "other extension\n";
+    std::ofstream(directory / "Other55.log", std::ios::binary) << "other prefix\n";
 
     auto file = makeLogFile(MainFileSize, MainFilesKept);
     file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
@@ -94,7 +94,7 @@ TEST_F(LogFileTest, DirectoryIsTrimmedOrReplacedByTheTemporaryDirectory)
     const TemporaryDirectory setTemporary(temporary);
     // The system gives its temporary directory with a separator at the end.
     const fs::path temporaryGiven = temporary / "";
-    std::ofstream(directory / "plain-file") << "not a directory\n";
+    std::ofstream(directory / "plain-file", std::ios::binary) << "not a directory\n";
     const std::string here = directory.string();
     struct Case {
         std::string requested;
@@ -250,8 +250,8 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReportedOnceUntilTheNextConfigure)
     const std::string name = seriesName(directory, 0);
     fs::create_directory(name);
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    const std::string warning = "LogFile: Cannot open log file " + name
-                                + ". Error: 0x00000015 (Is a directory)";
+    const std::string warning =
+        "LogFile: Cannot open log file " + name + ". Error: " + directoryAsFileError();
 
     file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     ASSERT_EQ(captured.waitFor(warning), 1u);
@@ -291,7 +291,7 @@ TEST_F(LogFileTest, AnOldFileThatCannotBeDeletedIsReportedAndTheSeriesGoesOn)
 
     const std::string warning =
         masked("W LogFile: Cannot delete old log file \"" + seriesName(directory, 9, 1)
-               + "\". Error=" + directoryDeleteError());
+               + "\". Error=" + directoryAsFileError());
     EXPECT_EQ(captured.count(warning), 1u);
     EXPECT_EQ(maskTimes(readFile(seriesName(directory, 1, 1))),
               warning + masked("I a line for the second file"));

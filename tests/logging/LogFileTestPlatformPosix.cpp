@@ -27,7 +27,7 @@ std::string programPath()
     return fs::read_symlink("/proc/self/exe").string();
 }
 
-std::string directoryDeleteError()
+std::string directoryAsFileError()
 {
     return "0x00000015 (Is a directory)";
 }

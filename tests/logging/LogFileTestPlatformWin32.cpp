@@ -28,7 +28,7 @@ std::string programPath()
     return std::string(path, length);
 }
 
-std::string directoryDeleteError()
+std::string directoryAsFileError()
 {
     // The system's text ends with a line break, which the log flattens.
     return "0x00000005 (Access denied.  )";

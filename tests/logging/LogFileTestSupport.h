@@ -86,6 +86,6 @@ extern const char TemporaryDirectoryVariable[];
 void setModificationTime(const fs::path &path, std::time_t seconds);
 // The path of this test program.
 std::string programPath();
-// The end of the report of an old log file that is a directory: the code and
-// the text the system gives for deleting a directory as a file.
-std::string directoryDeleteError();
+// The end of the report of a log file that is a directory: the code and the
+// text the system gives for opening or deleting a directory as a file.
+std::string directoryAsFileError();

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <windows.h>
@@ -126,8 +126,9 @@ TEST_F(LogFileOnWindows, AnOldFileHeldOpenByAReaderIsReportedAndTheSeriesGoesOn)
     // another process holds open for reading.
     const std::string oldest = seriesName(directory, 9, 1);
     fs::create_directories(directory);
-    std::ofstream(oldest) << "an old log\n";
-    fs::last_write_time(oldest, fs::last_write_time(oldest) - std::chrono::hours(1));
+    std::ofstream(oldest, std::ios::binary) << "an old log\n";
+    // Older than the file the series goes on with.
+    setModificationTime(oldest, std::time(nullptr) - 3600);
     const ReaderProcess reader(oldest);
     ASSERT_TRUE(reader.holdsFile());
 

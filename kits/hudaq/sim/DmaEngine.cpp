@@ -2,7 +2,7 @@
 
 #include "SimRegisters.h"
 
-#include <sys/mman.h>
+#include "PageMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,13 +22,13 @@ constexpr uint64_t WordAlign = 4;
 DmaEngine::DmaEngine(uint64_t busAddress, uint64_t bytes) : bus_(busAddress), size_(bytes)
 {
     // Untouched pages cost nothing until a transfer writes them.
-    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
+    void *p = allocatePages(bytes);
+    if (p == nullptr)
         throw std::bad_alloc();
     host_ = static_cast<unsigned char *>(p);
 }
 
-DmaEngine::~DmaEngine() { munmap(host_, size_); }
+DmaEngine::~DmaEngine() { freePages(host_, size_); }
 
 unsigned char *DmaEngine::translate(uint64_t bus, uint64_t bytes) const
 {

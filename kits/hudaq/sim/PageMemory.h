@@ -1,0 +1,13 @@
+#pragma once
+// Memory in whole pages straight from the system, zero-filled, that costs
+// nothing until it is touched: the register regions and the DMA buffer.
+
+#include <cstddef>
+
+namespace hudaqsim {
+
+// Null when the system has no room.
+void *allocatePages(std::size_t bytes) noexcept;
+void freePages(void *pages, std::size_t bytes) noexcept;
+
+}  // namespace hudaqsim

@@ -1,0 +1,96 @@
+#pragma once
+// The call-stack walker on Windows: walks a thread's stack from a processor
+// context with the debug-help library (dbghelp, loaded at run time) and
+// reports the symbol set-up, the system, every module loaded in the process
+// and every frame through virtual callbacks. Each callback formats one line
+// and hands it to onOutput, whose base passes it to OutputDebugStringA.
+// The callbacks and lines are those of the Linux walker (../StackWalker.h).
+
+#include <cinttypes>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <windows.h>
+
+// Addresses print with the full width of a pointer: 16 upper-case hexadecimal
+// digits, zero-padded, no prefix.
+#define STACKWALKER_ADDRESS_FORMAT "%016" PRIXPTR
+
+struct DbgHelp;  // the library and its functions
+
+class StackWalker {
+public:
+    // Option bits of the constructor.
+    enum Option : unsigned {
+        RetrieveSymbol = 0x01,        // function names of frames
+        RetrieveLine = 0x02,          // source file and line of frames
+        RetrieveModuleInfo = 0x04,    // module names of frames
+        RetrieveFileVersion = 0x08,   // file versions in module lines
+        SymbolBuildPath = 0x10,       // build the symbol search path
+        SymbolUseSymbolServer = 0x20, // with SymbolBuildPath: add the symbol-server entry
+        OptionsAll = 0x3F,
+    };
+
+    // Reads size bytes at address of the process into buffer; false when
+    // they cannot be read.
+    using ReadMemoryFunction = bool (*)(uintptr_t address, void *buffer, std::size_t size,
+                                        void *userData);
+
+    // A module's file version (0 for none): the four 16-bit parts, most
+    // significant first.
+    using FileVersionReader = uint64_t (*)(const char *path);
+
+    // What one frame's lookups found; empty strings where a lookup failed.
+    struct CallstackEntry {
+        uintptr_t offset = 0;         // the frame's instruction address
+        std::string name;             // raw symbol name
+        std::string undecoratedName;  // complete undecorated name
+        std::string lineFileName;
+        int lineNumber = 0;
+        std::string moduleName;
+    };
+
+    // Walks this process (GetCurrentProcessId, GetCurrentProcess).
+    // searchPath (may be null) comes first in the symbol search path. A
+    // module's file version is read by versionReader (may be null) and else
+    // from its version resource.
+    explicit StackWalker(unsigned options = OptionsAll, const char *searchPath = nullptr,
+                         FileVersionReader versionReader = nullptr);
+    virtual ~StackWalker();
+
+    StackWalker(const StackWalker &) = delete;
+    StackWalker &operator=(const StackWalker &) = delete;
+
+    // Walks `thread` from `context` (an exception's context record). The
+    // first walk of a walker begins with the set-up, system and module
+    // lines. The stack is read through readMemory when given, else straight
+    // from this process's memory.
+    void showCallstack(HANDLE thread, const CONTEXT *context,
+                       ReadMemoryFunction readMemory = nullptr, void *userData = nullptr);
+
+protected:
+    // The callbacks, in the order of the lines they produce. Each base
+    // version formats its line(s) and calls onOutput.
+    virtual void onSymbolSetup(const char *searchPath, unsigned symbolOptions,
+                               const char *userName);
+    virtual void onModuleLoaded(const char *imagePath, const char *moduleName,
+                                uintptr_t baseAddress, std::size_t size, int result,
+                                const char *symbolType, const char *loadedImageName,
+                                uint64_t fileVersion);
+    virtual void onCallstackEntry(const CallstackEntry &entry);
+    virtual void onLibraryError(const char *operation, int code, uintptr_t address);
+    virtual void onOutput(const char *text);
+
+private:
+    bool setUp();
+    void reportModules();
+    void output(const char *format, ...);
+
+    unsigned options_;
+    std::string givenSearchPath_;
+    FileVersionReader versionReader_;
+    DWORD processId_;
+    HANDLE process_;
+    std::unique_ptr<DbgHelp> dbghelp_;  // from the first walk on
+};
