@@ -15,6 +15,9 @@ if(MINGW)
   # conversions, so %zu would be flagged; the Linux build checks the same
   # formats against the C99 conversions that run here.
   add_compile_options(-Wno-format)
+  # The Linux version note's "retain" has no meaning in a PE file (the
+  # version resource takes its place there).
+  add_compile_options(-Wno-attributes)
 endif()
 
 if(CMAKE_CROSSCOMPILING)
@@ -38,7 +41,8 @@ if(CMAKE_CROSSCOMPILING)
   # folder's own.
   find_program(QUORVEL_WINE wine REQUIRED)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-    /bin/sh ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)
+    /bin/sh ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix
+    ${CMAKE_BINARY_DIR}/bin)
   # The prefix is made now, once, rather than by the first test program
   # (which would then spend half a minute on it).
   execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit

@@ -1,12 +1,15 @@
 #!/bin/sh
-# Runs a Windows program under Wine in the build folder's own Wine prefix:
-#   wine-run.sh PREFIX PROGRAM [ARGUMENTS...]
+# Runs a Windows program under Wine in the build folder's own Wine prefix,
+# with the build's DLL folder on Wine's search path:
+#   wine-run.sh PREFIX DLL_FOLDER PROGRAM [ARGUMENTS...]
 # The prefix is created at the first run, without any dialog (no Mono or
 # Gecko prompts) and never in the user's home.
 set -e
 prefix=$1
-shift
+dlls=$2
+shift 2
 export WINEPREFIX="$prefix"
+export WINEPATH="Z:$dlls"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$prefix/system.reg" ]; then
