@@ -15,6 +15,10 @@
 
 namespace {
 
+// dbghelp under Wine reads the DWARF data of every module on the first walk,
+// which takes longer than the program's watchdog allows on a loaded machine.
+constexpr unsigned WatchdogSeconds = 90;
+
 int *volatile nullTarget = nullptr;
 volatile int one = 1;
 volatile int zero = 0;
@@ -51,7 +55,7 @@ int main(int argc, char **argv)
     mainLogFile.configure(argv[2], "Pelvar_GUI", "log", 2);
     attachMessageTarget(&mainLogFile);
     logFlags = FlattenLines;
-    installCrashReportFilter();
+    installCrashReportFilter(WatchdogSeconds);
 
     if (mode == "null-write")
         writeThroughNull(nullTarget);
