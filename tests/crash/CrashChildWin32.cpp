@@ -23,10 +23,9 @@ int *volatile nullTarget = nullptr;
 volatile int one = 1;
 volatile int zero = 0;
 
-__attribute__((noinline)) void writeThroughNull(int *target)
-{
-    *target = 1;  // crash line: null write
-}
+// On one line: Wine's dbghelp gives the faulting store the line where the
+// function begins.
+__attribute__((noinline)) void writeThroughNull(int *target) { *target = 1; }  // crash line: null write
 
 __attribute__((noinline)) int divide(int dividend, int divisor)
 {
