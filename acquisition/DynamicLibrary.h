@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loading a shared library by name at run time and finding its functions.
-// One file per platform: DynamicLibrary_posix.cpp, DynamicLibraryWin32.cpp.
+// One file per platform: DynamicLibraryPosix.cpp, DynamicLibraryWin32.cpp.
 
 #include <string>
 

@@ -1,22 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The pictures a frame is shown from. The label shows image; a new frame is
-// copied into a second picture of the same size, which then becomes image.
-// The picture written is thus never the one the label still shows: Qt would
-// first copy that one into fresh memory, which costs more than the frame's
-// own copy (about 23 ms for 1920 x 1080 against well under 1 ms).
+// Where the engine puts a fetched frame for display: the window's pictures,
+// behind an interface without Qt. A front end without a display has none.
 
 #include "GrabberSequences.h"
+#include "kits/stamp/FrameStamp.h"
 
-#include <QImage>
+#include <cstdint>
 
-#include <memory>
+class FramePictures {
+public:
+    virtual ~FramePictures() = default;
 
-// Makes image a picture of the frame's size in 32-bit RGB: dropped when its
-// size differs, created when missing. False when no picture can be made.
-bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size);
-
-// Copies a frame of image's size (rows of width 32-bit pixels, packed) line
-// by line into spare, which is re-created only when its size differs from
-// image's, and swaps the two: image then holds the frame. Without memory for
-// spare the frame is copied into image itself.
-void takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels);
+    // Before the identifier is read: makes the picture a picture of the
+    // frame's size (kept while the size stays). False when none can be made.
+    virtual bool fit(FrameSize size) = 0;
+    // Copies the fetched frame (rows of the fitted width, packed) into the
+    // picture. reader, when given, is handed each row right after its copy,
+    // while it is in the cache, so that verifying reads the frame only once.
+    // False when not every row reached the reader.
+    virtual bool take(const uint32_t *pixels, stamp::StampReader *reader) = 0;
+};

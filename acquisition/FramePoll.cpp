@@ -1,15 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FramePoll.h"
 
-#include "FramePictures.h"
 #include "FrameTransfer.h"
+#include "FrameVerification.h"
 #include "HudaqLibrary.h"
 #include "LogMessage.h"
+#include "StatisticsClock.h"
 
 namespace {
 
 // The descriptor goes at the very start of the DMA buffer.
 constexpr uint32_t DescriptorOffset = 0;
 constexpr uint64_t BytesPerPixel = 4;
+
+// The fetched frame into the pictures, verified on the way when counted.
+void takeFetched(PolledFrame &polled, FramePictures *pictures, FrameStatistics *statistics)
+{
+    const auto *pixels = static_cast<const uint32_t *>(polled.pixels);
+    if (!statistics) {
+        if (pictures)
+            pictures->take(pixels, nullptr);
+        return;
+    }
+    VerifiedFrame result{};
+    stamp::StampReader reader;
+    reader.begin(pixels, polled.size.width, polled.size.height);
+    if (pictures && pictures->take(pixels, &reader))
+        result = {frameCheck(reader.finish(), reader.fields(), polled.frameId), reader.fields()};
+    else
+        result = verifyFrame(pixels, polled.size.width, polled.size.height, polled.frameId);
+    polled.check = result.check;
+    statistics->checked(result.check, polled.frameId, result.fields.frameId, result.fields.channel);
+}
 
 }  // namespace
 
@@ -26,37 +48,50 @@ std::optional<uint32_t> fetchableBytes(FrameSize size, std::optional<uint32_t> b
     return static_cast<uint32_t>(bytes);
 }
 
-PolledFrame pollFrame(HUDAQHANDLE device, uint32_t &lastFrameId, uint32_t frameCount,
-                      std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare)
+PolledFrame pollFrame(HUDAQHANDLE device, uint32_t &lastFrameId, uint32_t frameCount, FramePictures *pictures,
+                      FrameStatistics *statistics)
 {
+    if (statistics)
+        statistics->reportPending();
     const HudaqLibrary &library = hudaqLibrary();
     const DeviceResources *card = library.deviceResources(device);
-    if (!card)
+    if (!card) {
+        if (statistics)
+            statistics->noResources();
         return {};
+    }
     uint64_t busAddress = 0;
     void *hostAddress = nullptr;
     uint32_t bufferSize = 0;
     const bool bufferKnown = library.dmaInfo(device, &busAddress, &hostAddress, &bufferSize) >= 0;
 
     const FrameSize size = readFrameFormat(*card);
+    if (statistics)
+        statistics->frameFormat(size);
     const std::optional<uint32_t> byteCount =
         fetchableBytes(size, bufferKnown ? std::optional(bufferSize) : std::nullopt);
     // A frame that cannot be fetched gets no picture either.
-    if (byteCount && !fitPicture(image, size))
+    if (byteCount && pictures && !pictures->fit(size))
         return {};
 
     const uint32_t frameId = readFrameId(*card);
     if (frameId == lastFrameId) {
         LogMessage(Info, "No new frame ready %X.", frameId).send();
+        if (statistics)
+            statistics->repeat(frameId);
         return {};
     }
     lastFrameId = frameId;
     if (isWrongFrameId(frameId)) {
         LogMessage(Error, "Wrong frame %X.", frameId).send();
+        if (statistics)
+            statistics->wrongFrame(frameId);
         return {};
     }
+    if (statistics)
+        statistics->newIdentifier(frameId);
 
-    PolledFrame polled{true, size, nullptr};
+    PolledFrame polled{true, size, nullptr, frameId, std::nullopt};
     if (!byteCount) {
         const auto bytes = static_cast<unsigned long long>(size.width) * size.height * BytesPerPixel;
         if (bufferKnown)
@@ -67,11 +102,20 @@ PolledFrame pollFrame(HUDAQHANDLE device, uint32_t &lastFrameId, uint32_t frameC
             LogMessage(Error, "Frame %X of %ux%u pixels not fetched: its %llu bytes exceed a 32-bit byte count.",
                        frameId, size.width, size.height, bytes)
                 .send();
+        if (statistics)
+            statistics->refused(frameId, size);
         return polled;
     }
     LogMessage(Debug, "Loading frame #%d, %ux%u.", static_cast<int>(frameCount), size.width, size.height).send();
+    const int64_t start = statistics ? statisticsNow() : 0;
     polled.pixels = transferFrame(device, DescriptorOffset, frameId, *byteCount);
-    if (polled.pixels)
-        takeFrame(image, spare, polled.pixels);
+    if (!polled.pixels) {
+        if (statistics)
+            statistics->transferFailed(frameId, !bufferKnown);
+        return polled;
+    }
+    if (statistics)
+        statistics->transferred(uint64_t(statisticsNow() - start));
+    takeFetched(polled, pictures, statistics);
     return polled;
 }

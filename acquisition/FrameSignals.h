@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's Frame0ready and Frame1ready as the interrupt thread emits
 // them: two callbacks, called only until they are cut off. Cutting them off

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameStore.h"
 
 #include <cinttypes>
@@ -10,10 +11,12 @@
 #include "kits/imaging/KitString.h"
 #include "kits/imaging/PictureFile.h"
 
-void FrameStore::storeFrame(uint32_t &frameCount, uint32_t width, uint32_t height,
+bool FrameStore::storeFrame(uint32_t &frameCount, uint32_t width, uint32_t height,
                             const void *pixels)
 {
-    const std::string fileName = formatString("Frame%u.bmp", frameCount);
+    std::string fileName = formatString("Frame%u.bmp", frameCount);
+    if (!directory_.empty())
+        fileName = directory_ + '/' + fileName;
     if (++frameCount > LastFrameNumber)
         frameCount = 0;
 
@@ -26,7 +29,7 @@ void FrameStore::storeFrame(uint32_t &frameCount, uint32_t width, uint32_t heigh
             LogMessage(Error, "Cannot store frame file %s: %s.", fileName.c_str(),
                        error.message().c_str())
                 .send();
-        return;
+        return false;
     }
     if (framesNotStored_ != 0) {
         LogMessage(Info, "Storing frames works again with %s; frames not stored: %" PRIu64 ".",
@@ -34,4 +37,5 @@ void FrameStore::storeFrame(uint32_t &frameCount, uint32_t width, uint32_t heigh
             .send();
         framesNotStored_ = 0;
     }
+    return true;
 }

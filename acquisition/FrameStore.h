@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Storing fetched frames as numbered BMP files in the working directory,
 // "Frame0.bmp" to "Frame1000.bmp" and then from "Frame0.bmp" again.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 class FrameStore {
 public:
@@ -14,9 +17,15 @@ public:
     // written). Null pixels, as after a failed transfer, give a file of the
     // header alone. The first failure of a run of failures is logged at
     // level 2 (E) with the system's reason; the first file written after it,
-    // at level 4 (I) with the number of frames not stored.
-    void storeFrame(uint32_t &frameCount, uint32_t width, uint32_t height, const void *pixels);
+    // at level 4 (I) with the number of frames not stored. True when the
+    // file was written.
+    bool storeFrame(uint32_t &frameCount, uint32_t width, uint32_t height, const void *pixels);
+
+    // Files go into directory; empty (the window's way) for the working
+    // directory.
+    void setDirectory(std::string directory) { directory_ = std::move(directory); }
 
 private:
+    std::string directory_;
     uint64_t framesNotStored_ = 0;  // in the current run of failures
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameTransfer.h"
 
 #include "GrabberSequences.h"
@@ -20,7 +21,8 @@ const void *transferFrame(HUDAQHANDLE device, uint32_t offset, uint32_t frameId,
     uint64_t busAddress = 0;
     void *hostAddress = nullptr;
     uint32_t bufferSize = 0;
-    if (library.dmaInfo(device, &busAddress, &hostAddress, &bufferSize) < 0)
+    if (library.dmaInfo(device, &busAddress, &hostAddress, &bufferSize) < 0 ||
+        !library.transferFits(frameId, bufferSize, offset, byteCount))
         return nullptr;
 
     startFrameTransfer(*card, hostAddress, busAddress, offset, frameId, byteCount);

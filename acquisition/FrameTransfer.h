@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One frame pulled from the card into the DMA buffer, on the GUI thread,
 // within a budget of one second from the start command.
@@ -14,8 +15,9 @@ inline constexpr uint32_t TransferBudgetMs = 1000;
 // offset in the DMA buffer and waits for the completion. Returns the pixels
 // (host address + offset + 32; the memory is the device library's), or null
 // when the library gives no resources or DMA buffer or the card did not
-// complete within the budget. The card's DMA is stopped after every started
-// transfer. Checking that the frame fits the buffer is the caller's part.
+// complete within the budget, and without starting the card when the buffer
+// cannot hold the descriptor and the frame. The card's DMA is stopped after
+// every started transfer.
 const void *transferFrame(HUDAQHANDLE device, uint32_t offset, uint32_t frameId, uint32_t byteCount);
 
 // Milliseconds left of the budget at now for a transfer started at start:

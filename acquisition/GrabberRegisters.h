@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The grabber card's hardware interface as the program drives it: every
 // register offset, value and bit, the DMA descriptor and the layout of the
 // DMA buffer, defined here once. Offsets are bytes from the region's host
 // address (DeviceResources::region0 / region1).
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,14 @@ inline constexpr uint32_t IRQ_STATUS = 0x2048;
 inline constexpr uint32_t IRQ_STATUS_AUX = 0x204C;   // read after IRQ_STATUS, value unused
 inline constexpr uint32_t DMA_DESC_ADDR_LO = 0x5080; // bus address of the descriptor
 inline constexpr uint32_t DMA_DESC_ADDR_HI = 0x5084;
+
+// The bytes of each region the program reaches: up to the end of its highest
+// register. A library that maps less is refused.
+inline constexpr uint32_t REGION0_USED_BYTES =
+    std::max({VIDEO_CONTROL_A, FRAME_FORMAT, FRAME_ID, VIDEO_CONTROL_B, VIDEO_IRQ_ACK}) + sizeof(uint32_t);
+inline constexpr uint32_t REGION1_USED_BYTES =
+    std::max({DMA_CONTROL, DMA_STATUS, DMA_DONE, DMA_SETUP, IRQ_ACK, IRQ_SETUP, IRQ_STATUS,
+              IRQ_STATUS_AUX, DMA_DESC_ADDR_LO, DMA_DESC_ADDR_HI}) + sizeof(uint32_t);
 
 // ---- video control words (VIDEO_CONTROL_A and VIDEO_CONTROL_B) ----
 inline constexpr uint32_t VIDEO_RUN = 0x002;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's register sequences, each written once, in the order the card
 // needs them: start and stop words, the interrupt status and its

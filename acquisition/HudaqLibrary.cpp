@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HudaqLibrary.h"
 
 #include "DynamicLibrary.h"
+#include "GrabberRegisters.h"
 #include "LogMessage.h"
 
 #include <cstdlib>
@@ -62,12 +64,96 @@ void HudaqLibrary::closeDevice(HUDAQHANDLE h) const
 
 const DeviceResources *HudaqLibrary::deviceResources(HUDAQHANDLE h) const
 {
-    return open_ ? resources_(h) : nullptr;
+    const DeviceResources *record = open_ ? resources_(h) : nullptr;
+    return record && usable(h, *record) ? record : nullptr;
 }
 
 int HudaqLibrary::dmaInfo(HUDAQHANDLE h, uint64_t *busAddress, void **hostAddress, uint32_t *size) const
 {
-    return open_ ? dmaInfo_(h, busAddress, hostAddress, size) : -1;
+    if (!open_)
+        return -1;
+    const int result = dmaInfo_(h, busAddress, hostAddress, size);
+    if (result < 0)
+        return result;
+    return usable(h, *busAddress, *hostAddress, *size) ? result : -1;
+}
+
+bool HudaqLibrary::usable(HUDAQHANDLE h, const DeviceResources &record) const
+{
+    struct Region {
+        int number;
+        volatile void *address;
+        size_t size;
+        uint32_t used;
+    };
+    const Region regions[] = {{0, record.region0, record.region0Size, REGION0_USED_BYTES},
+                              {1, record.region1, record.region1Size, REGION1_USED_BYTES}};
+    for (const Region &region : regions) {
+        if (!region.address) {
+            if (firstTime(Refusal(NullRegion0 << region.number)))
+                LogMessage(Error, "The device library's resources for device %u are refused: region%d is null.",
+                           h, region.number)
+                    .send();
+            return false;
+        }
+        if (region.size < region.used) {
+            if (firstTime(Refusal(SmallRegion0 << region.number)))
+                LogMessage(Error,
+                           "The device library's resources for device %u are refused: region%d has %zu bytes, "
+                           "fewer than the %u bytes of the registers used.",
+                           h, region.number, region.size, region.used)
+                    .send();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HudaqLibrary::usable(HUDAQHANDLE h, uint64_t busAddress, const void *hostAddress, uint32_t size) const
+{
+    if (!hostAddress) {
+        if (firstTime(NoHostAddress))
+            LogMessage(Error, "The device library's DMA buffer for device %u is refused: it has no host address.", h)
+                .send();
+        return false;
+    }
+    if (size < DMA_DESCRIPTOR_SIZE) {
+        if (firstTime(BufferBelowDescriptor))
+            LogMessage(Error,
+                       "The device library's DMA buffer for device %u is refused: its %u bytes cannot hold "
+                       "the %u-byte DMA descriptor.",
+                       h, size, DMA_DESCRIPTOR_SIZE)
+                .send();
+        return false;
+    }
+    if (busAddress > UINT64_MAX - (size - 1)) {
+        if (firstTime(BusAddressWraps))
+            LogMessage(Error,
+                       "The device library's DMA buffer for device %u is refused: %u bytes at bus address "
+                       "%016llX would wrap past 2^64.",
+                       h, size, static_cast<unsigned long long>(busAddress))
+                .send();
+        return false;
+    }
+    return true;
+}
+
+bool HudaqLibrary::transferFits(uint32_t frameId, uint32_t bufferSize, uint32_t offset, uint32_t byteCount) const
+{
+    if (uint64_t{offset} + DMA_DESCRIPTOR_SIZE + byteCount <= bufferSize)
+        return true;
+    if (firstTime(FrameBeyondBuffer))
+        LogMessage(Error,
+                   "Frame %X not fetched: the DMA buffer of %u bytes cannot hold the descriptor at offset %u "
+                   "and %u bytes of pixels behind it.",
+                   frameId, bufferSize, offset, byteCount)
+            .send();
+    return false;
+}
+
+bool HudaqLibrary::firstTime(Refusal refusal) const
+{
+    return (refused_.fetch_or(refusal) & refusal) == 0;
 }
 
 int HudaqLibrary::waitForIrq(HUDAQHANDLE h, uint32_t timeoutMs, int flags) const

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "InterruptThread.h"
 
 #include "CardAccess.h"
@@ -5,6 +6,7 @@
 #include "HudaqArguments.h"
 #include "HudaqLibrary.h"
 #include "LogMessage.h"
+#include "StatisticsClock.h"
 
 #include <system_error>
 #include <utility>
@@ -32,12 +34,19 @@ int irqThreadProc(IrqShared *shared)
         // The result does not matter: the status is read after every return.
         library.waitForIrq(current, IrqWaitMs, HUDAQ_WAIT_FLAGS);
         const uint32_t bits = readFrameInterrupts(*card);
+        const int64_t now = bits ? statisticsNow() : 0;
         if (bits & IRQ_FRAME_CH1) {
             shared->frame0Count.fetch_add(1, std::memory_order_relaxed);
+            shared->channelStatistics[0].interrupt(now);
+            if (shared->wakeOnFrame.load(std::memory_order_relaxed)) {
+                shared->fetchSignal.fetch_add(1, std::memory_order_release);
+                shared->fetchSignal.notify_one();
+            }
             shared->frameSignals.emitFrame0ready();
         }
         if (bits & IRQ_FRAME_CH2) {
             shared->frame1Count.fetch_add(1, std::memory_order_relaxed);
+            shared->channelStatistics[1].interrupt(now);
             shared->frameSignals.emitFrame1ready();
         }
         // Only after both signals.

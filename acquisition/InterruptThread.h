@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The interrupt thread: waits for the card's interrupts, counts the two
 // channels' frame-ready interrupts, emits a signal per channel and
@@ -5,9 +6,11 @@
 // IrqShared that the thread co-owns, so that a thread that has to be left
 // running at the end never touches freed memory.
 
+#include "ChannelStatistics.h"
 #include "FrameSignals.h"
 #include "hudaq.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +33,12 @@ struct IrqShared {
     std::atomic<uint32_t> frame0Count{0};
     std::atomic<uint32_t> frame1Count{0};
     FrameSignals frameSignals;
+    // The run's interrupt statistics of channel 1 and 2; this thread writes.
+    std::array<ChannelStatistics, 2> channelStatistics;
+    // While set, every channel 1 interrupt advances fetchSignal and wakes a
+    // thread waiting on it (the engine's fetch on each interrupt).
+    std::atomic<bool> wakeOnFrame{false};
+    std::atomic<uint32_t> fetchSignal{0};
 };
 
 // Exit codes of irqThreadProc.
@@ -42,7 +51,8 @@ inline constexpr int IRQ_THREAD_NO_RESOURCES = -3; // the library gave no regist
 // notice the stop flag.
 inline constexpr uint32_t IrqWaitMs = 500;
 
-// The thread's body; allocates nothing in its loop.
+// The thread's body; allocates nothing in its loop and takes no lock but the
+// signals' own.
 int irqThreadProc(IrqShared *shared);
 
 // The window's handle of the interrupt thread.

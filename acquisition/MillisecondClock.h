@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The millisecond count that times a DMA transfer: unsigned 32 bits of a
 // steady clock from an arbitrary origin, wrapping every 49.7 days. Only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A raster laid over pixels it does not own, such as the DMA buffer: only the
 // row table is allocated, no pixel is copied, and the pixels are never freed.

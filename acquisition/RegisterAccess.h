@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way to the card's registers: exactly one aligned 32-bit volatile
 // load or store per access, never merged, reordered or left out. Tests can

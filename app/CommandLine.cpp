@@ -1,26 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
-#include <cstring>
+#include <QByteArray>
+#include <QFile>
 
 #include "AboutDialog.h"
+#include "CommandLineOptions.h"
 #include "Pelvar_TestGui.h"
 #include "logging/LogMessage.h"
 
 void processCommandLine(int argc, char **argv, Pelvar_TestGui &window, QString &localeName)
 {
-    for (int i = 1; i < argc; ++i) {
-        const char *argument = argv[i];
-        LogMessage(Debug, "Command line argument %s.", argument).send();
-        if (std::strcmp(argument, "--config") == 0 || std::strcmp(argument, "-c") == 0) {
-            // Decoded as the file system encodes names, so that the file
-            // named by these bytes is the one opened.
-            if (i + 1 < argc)
-                window.checkConfigurationFile(QString::fromLocal8Bit(argv[++i]));
-        } else if (std::strcmp(argument, "-L") == 0) {
-            if (i + 1 < argc)
-                localeName = QString::fromLocal8Bit(argv[++i]);
-        } else if (std::strcmp(argument, "--version") == 0) {
+    for (const CommandLineStep &step : commandLineSteps(argc, argv)) {
+        const QByteArray bytes(step.text.data(), qsizetype(step.text.size()));
+        switch (step.kind) {
+        case CommandLineStep::LogArgument:
+            LogMessage(Debug, "Command line argument %s.", bytes.constData()).send();
+            break;
+        case CommandLineStep::ConfigurationFile:
+            // The file named by exactly these bytes is the one opened; the
+            // decoded name is only shown.
+            window.checkConfigurationFile(QFile::decodeName(bytes), bytes);
+            break;
+        case CommandLineStep::Locale:
+            localeName = QString::fromLocal8Bit(bytes);
+            break;
+        case CommandLineStep::AboutDialog:
             runAboutDialog(&window);
+            break;
         }
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line: "--config" or "-c" with a file name, "-L" with a locale
 // name, "--version". Options match whole arguments, byte for byte; a value

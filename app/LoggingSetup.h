@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sets the log targets' level, creates the log directory when missing,
 // configures the log file and attaches the targets.

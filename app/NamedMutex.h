@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's named mutex: a lock file that the process holds with a
 // shared flock for as long as it lives, so that another process can see that
@@ -11,11 +12,18 @@
 // directory, or a name with a slash in it).
 std::string namedMutexPath(const char *name);
 
-// Creates the named mutex; false when it could not be created.
-bool createNamedMutex(const char *name);
+// Creates the named mutex; false when it could not be created, with
+// `failure` naming the lock file (if it has a place) and the reason.
+bool createNamedMutex(const char *name, std::string &failure);
+
+// Creates the named mutex globalName, else localName. Returns the warning
+// for the log when globalName could not be had (empty when it could): which
+// lock file failed and why, and whether localName is held instead. Start-up
+// logs it once logging is set up.
+std::string takeNamedMutex(const char *globalName, const char *localName);
 
 // Opens (creating if needed) and locks the lock file at path. The fixed name
 // sits in a shared directory, so a planted link is not followed, a planted
 // pipe cannot block the open and the file is never truncated. Returns the
-// descriptor, or -1.
+// descriptor, or -1 with errno telling why.
 int openLockFile(const std::string &path);

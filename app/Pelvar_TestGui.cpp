@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Pelvar_TestGui.h"
 
 #include <QCloseEvent>
@@ -29,6 +30,7 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::QuorvelWindow>())
 {
     ui->setupUi(this);
+    statisticsMenu.addTo(this);
 
     image = std::make_unique<QImage>(StartupImageWidth, StartupImageHeight, QImage::Format_RGB32);
     // Outside the noise square the picture would otherwise show whatever the
@@ -80,10 +82,10 @@ Pelvar_TestGui::~Pelvar_TestGui()
     delete statusTimer;
     statusTimer = nullptr;
     image.reset();
-    spareImage.reset();
+    pictures.spare.reset();
 
-    // Ends the interrupt thread, then closes the card.
-    endAcquisition(irqThread, *irqShared, IrqThreadEndBound);
+    // The run's summary, the interrupt thread ended, then the card closed.
+    acquisition.end();
 
     ui.reset();
 }

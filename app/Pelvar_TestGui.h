@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The program's main window: owner of the card handle, both timers, the
-// displayed picture and the interrupt thread.
+// The program's main window: owner of both timers, the displayed pictures
+// and the acquisition engine, which holds the card handle and the
+// interrupt thread.
 
 #include <QMainWindow>
 #include <QString>
@@ -9,8 +11,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "acquisition/FrameStore.h"
-#include "acquisition/InterruptThread.h"
+#include "ImagePictures.h"
+#include "StatisticsMenu.h"
+#include "acquisition/Acquisition.h"
 #include "kits/hudaq/hudaq.h"
 
 class QCloseEvent;
@@ -30,11 +33,16 @@ public:
     ~Pelvar_TestGui() override;
 
     // Opens the file for reading and closes it again; a file that cannot be
-    // opened is one error line in the log naming the path as given.
+    // opened, or that is not a regular file, is one error line in the log
+    // naming the path as given. Never blocks.
     void checkConfigurationFile(const QString &path);
+    // The same for the file named by fileName's bytes, shown as path.
+    void checkConfigurationFile(const QString &path, const QByteArray &fileName);
 
     // The open card, 0 for none.
     HUDAQHANDLE cardHandle() const { return device; }
+    // The engine, for the statistics' readers.
+    const Acquisition &engine() const { return acquisition; }
 
 signals:
     void Frame0ready();
@@ -68,22 +76,19 @@ private:
     QTimer *frameTimer = nullptr;   // frame polling; closing asks while it runs
     QTimer *statusTimer = nullptr;  // status-bar refresh
     bool busy = false;              // re-entrancy guard of polling
-    // What the interrupt thread shares with the window; the thread co-owns
-    // it, so that it outlives the window should the thread have to be left
-    // running at the end. device, stopIrqThread and the counters live here.
-    const std::shared_ptr<IrqShared> irqShared =
-        std::make_shared<IrqShared>([this] { emit Frame0ready(); }, [this] { emit Frame1ready(); });
-    std::atomic<HUDAQHANDLE> &device = irqShared->device;
-    std::unique_ptr<QImage> image;  // the picture on display
-    // The next frame is copied into this one, which then becomes image.
-    std::unique_ptr<QImage> spareImage;
-    uint32_t lastFrameId = UINT32_MAX;
-    uint32_t frameCount = 0;  // number of the next stored frame file
-    FrameStore frameStore;    // writes the frames while "Store bitmaps" is checked
-    IrqThread irqThread;
-    std::atomic<bool> &stopIrqThread = irqShared->stopIrqThread;
-    std::atomic<uint32_t> &frame0Count = irqShared->frame0Count;
-    std::atomic<uint32_t> &frame1Count = irqShared->frame1Count;
+    ImagePictures pictures;         // what the engine copies frames into
+    std::unique_ptr<QImage> &image = pictures.image;  // the picture on display
+    // The card, the interrupt thread and the frame poll; its callbacks are
+    // the window's two signals, emitted on the interrupt thread.
+    Acquisition acquisition{[this] { emit Frame0ready(); }, [this] { emit Frame1ready(); }, &pictures};
+    std::atomic<HUDAQHANDLE> &device = acquisition.device;
+    uint32_t &lastFrameId = acquisition.lastFrameId;
+    uint32_t &frameCount = acquisition.frameCount;  // number of the next stored frame file
+    std::atomic<bool> &stopIrqThread = acquisition.stopIrqThread;
+    std::atomic<uint32_t> &frame0Count = acquisition.frame0Count;
+    std::atomic<uint32_t> &frame1Count = acquisition.frame1Count;
     uint32_t lastFrame0Count = 0;
     uint32_t lastFrame1Count = 0;
+    // After the engine, so that the statistics window goes before it.
+    StatisticsMenu statisticsMenu{acquisition.statistics()};
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM and SIGINT close the main window the way its close button does, so
 // that a program ended by its session, by `kill` or by Ctrl+C in its terminal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's version and build number (shown in the About dialog) and the
 // version data embedded in its file (read back by the log header and the

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's video slots: starting and stopping video on the card,
 // frame polling and the status-bar read-out. The work itself is done by the
-// acquisition code; the slots hold the window's state and its widgets.
+// acquisition engine; the slots hold the window's timers and its widgets.
 
 #include "Pelvar_TestGui.h"
 
@@ -9,11 +10,7 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include <chrono>
-
-#include "acquisition/CardAccess.h"
-#include "acquisition/FramePoll.h"
-#include "acquisition/FrameRates.h"
+#include "FrameRates.h"
 #include "acquisition/GrabberSequences.h"
 #include "crash/AlternateSignalStack.h"
 #include "logging/LogMessage.h"
@@ -22,8 +19,6 @@
 namespace {
 
 constexpr int FramePollIntervalMs = 33;
-// How long a start looks whether an earlier interrupt thread has ended.
-constexpr std::chrono::milliseconds IrqThreadEndCheck{1};
 
 }  // namespace
 
@@ -32,19 +27,17 @@ void Pelvar_TestGui::slotStart()
     if (frameTimer)
         frameTimer->stop();
 
-    if (device == 0) {
-        device = openCard();
-        if (device == 0) {
-            QMessageBox::critical(this, QStringLiteral("F demo"), tr("No HUDAQ device found."), QMessageBox::Ok,
-                                  QMessageBox::NoButton);
-            return;
-        }
+    if (!acquisition.ensureCard()) {
+        QMessageBox::critical(this, QStringLiteral("F demo"), tr("No HUDAQ device found."), QMessageBox::Ok,
+                              QMessageBox::NoButton);
+        return;
     }
     // Without register regions the words are skipped; polling still starts.
-    writeVideoControlWord(device, videoStartWord(ui->MNU_DualPixel->isChecked()));
+    acquisition.writeVideoControl(videoStartWord(ui->MNU_DualPixel->isChecked()));
 
+    // Also sets lastFrameId to -1.
+    acquisition.beginRun();
     if (frameTimer) {
-        lastFrameId = UINT32_MAX;
         // One connection, however often video is started.
         connect(frameTimer, SIGNAL(timeout()), this, SLOT(slotGetFrame()), Qt::UniqueConnection);
         frameTimer->setInterval(FramePollIntervalMs);
@@ -53,13 +46,8 @@ void Pelvar_TestGui::slotStart()
     if (statusTimer)
         statusTimer->start();
 
-    if (irqThread.isSet())
-        irqThread.waitFor(IrqThreadEndCheck);
-    if (!irqThread.isSet()) {
-        stopIrqThread = false;
-        // A stack overflow there is reported like one on the GUI thread.
-        irqThread.start(irqShared, [] { installAlternateSignalStack(); });
-    }
+    // A stack overflow there is reported like one on the GUI thread.
+    acquisition.startInterruptThread([] { installAlternateSignalStack(); });
 }
 
 void Pelvar_TestGui::slotAttach()
@@ -74,8 +62,8 @@ void Pelvar_TestGui::slotStop()
         frameTimer->stop();
     if (statusTimer && statusTimer->isActive())
         statusTimer->stop();
-    if (device != 0)
-        writeVideoControlWord(device, videoStopWord(ui->MNU_DualPixel->isChecked()));
+    acquisition.writeVideoControl(videoStopWord(ui->MNU_DualPixel->isChecked()));
+    acquisition.endRun();
 }
 
 void Pelvar_TestGui::slotDetach()
@@ -110,12 +98,12 @@ void Pelvar_TestGui::slotGetFrame()
     if (device == 0 || busy)
         return;
     busy = true;
-    const PolledFrame frame = pollFrame(device, lastFrameId, frameCount, image, spareImage);
+    const PolledFrame frame = acquisition.pollFrame();
     if (frame.pixels && frameTimer && frameTimer->isActive())
         ui->Lbl_Image->setPixmap(QPixmap::fromImage(*image));
     // Also after a failed transfer: the file then holds the header alone.
     if (frame.toStore && ui->Mnu_StoreBitmaps->isChecked())
-        frameStore.storeFrame(frameCount, frame.size.width, frame.size.height, frame.pixels);
+        acquisition.storeFrame(frame);
     busy = false;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process-wide network start-up reference. On POSIX there is nothing to
 // start; the count is kept so that start-up and tear-down pair up as on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: named mutex, application, main window, logging,
 // command line, translations, event loop, tear-down.
 
@@ -7,6 +8,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <string>
 
 #include "CommandLine.h"
 #include "CrashHandler.h"
@@ -35,8 +37,8 @@ int main(int argc, char *argv[])
 {
     QString localeName = QLocale::system().name();
 
-    if (!createNamedMutex(GlobalMutexName))
-        createNamedMutex(LocalMutexName);
+    // Said in the log once it is set up.
+    const std::string mutexWarning = takeNamedMutex(GlobalMutexName, LocalMutexName);
 
     installCrashReportFilter();
 
@@ -45,6 +47,8 @@ int main(int argc, char *argv[])
 
     logDirectoryName.replace(QLatin1Char('\\'), QLatin1Char('/'));
     setupLogging(logDirectoryName.toLocal8Bit().constData(), StartupLogLevel);
+    if (!mutexWarning.empty())
+        LogMessage(mutexWarning.c_str(), Warning).send();
 
     LogMessage(QStringLiteral("Running on Qt version %0, built against version %1.")
                    .arg(QLatin1String(qVersion()))

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a Windows build needs beside the sources: GoogleTest built for the
 # target, the version resource of the programs, and, when cross-built, Wine
 # to run the tests.
@@ -21,6 +22,24 @@ if(MINGW)
 endif()
 
 if(CMAKE_CROSSCOMPILING)
+  # The header-only libraries of Debian's packages (libcli11-dev,
+  # nlohmann-json3-dev) serve the target as well. Only their own folders go
+  # on the include path: the host's /usr/include would shadow MinGW's.
+  set(quorvel_host_headers ${CMAKE_BINARY_DIR}/host-headers)
+  file(MAKE_DIRECTORY ${quorvel_host_headers})
+  foreach(entry CLI11::CLI11:CLI nlohmann_json::nlohmann_json:nlohmann)
+    string(REGEX MATCH "[^:]+$" folder ${entry})
+    string(REGEX REPLACE ":[^:]+$" "" target ${entry})
+    if(NOT EXISTS /usr/include/${folder})
+      message(FATAL_ERROR "/usr/include/${folder} is missing: scripts/install-deps.sh installs it")
+    endif()
+    file(CREATE_LINK /usr/include/${folder} ${quorvel_host_headers}/${folder} SYMBOLIC)
+    add_library(${target} INTERFACE IMPORTED)
+    target_include_directories(${target} INTERFACE ${quorvel_host_headers})
+  endforeach()
+endif()
+
+if(CMAKE_CROSSCOMPILING AND BUILD_TESTING)
   # Debian's googletest source package, built with the cross compiler.
   set(quorvel_googletest_source /usr/src/googletest CACHE PATH "GoogleTest sources")
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
@@ -57,8 +76,6 @@ if(CMAKE_CROSSCOMPILING)
   function(gtest_discover_tests)
     _gtest_discover_tests(${ARGV} DISCOVERY_TIMEOUT 120)
   endfunction()
-else()
-  find_package(GTest REQUIRED)
 endif()
 
 # The version resource of an executable or DLL, from which the log header

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows zip: quorvel-check.exe, the simulated card hudaq_sim.dll and a
 # README for Windows users. The crash report's walker is in the programs
 # themselves and uses the system's dbghelp.dll: nothing else to ship.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows program under Wine in the build folder's own Wine prefix,
 # with the build's DLL folder on Wine's search path:
 #   wine-run.sh PREFIX DLL_FOLDER PROGRAM [ARGUMENTS...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A thread's own alternate signal stack, on which the crash handler runs, so
 // that a stack overflow is reported too.

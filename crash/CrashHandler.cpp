@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CrashHandler.h"
 
 #include "AlternateSignalStack.h"
+#include "CrashLog.h"
 #include "CrashReport.h"
+#include "ExternalWalk.h"
 #include "ProcessorContext.h"
+#include "ThreadStart.h"
 
 #include <atomic>
 #include <csignal>
@@ -58,6 +62,7 @@ void setHandlerAndUnblock(int signal, void (*handler)(int), int flags, bool bloc
 void onWatchdog(int)
 {
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, WatchdogLine, sizeof WatchdogLine - 1);
+    stopExternalWalk();
     endWithSignal(endingSignal.load());
 }
 
@@ -111,13 +116,22 @@ void onCrashSignal(int signal, siginfo_t *, void *context)
     endWithSignal(UncaughtExceptionSignal);
 }
 
+// Normal context, first thing on each thread the program starts.
+void giveThreadAlternateStack()
+{
+    installAlternateSignalStack();
+}
+
 }  // namespace
 
 // Normal context, at start-up.
 void installCrashReportFilter(unsigned seconds)
 {
     watchdogSeconds = seconds;
+    prepareCrashLog();
+    prepareExternalWalk();
     installAlternateSignalStack();
+    setThreadStartHook(giveThreadAlternateStack);
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_sigaction = onCrashSignal;

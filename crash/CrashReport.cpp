@@ -1,26 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CrashReport.h"
 
+#include "CrashReportLines.h"
+#include "ExternalWalk.h"
 #include "LogFile.h"
-#include "LogMessage.h"
 #include "SendrikStackWalker.h"
+
+#include <cstdlib>
 
 namespace {
 
-constexpr const char *FaultFormat =
-    "Access violation at " STACKWALKER_ADDRESS_FORMAT ", please report a bug.";
+// Crashed process's context. The walk allocates and takes the C library's
+// locks here: the watchdog bounds it.
+void walkInProcess(const ucontext_t *context) noexcept
+{
+    try {
+        // No debug file is fetched from the network inside a crash report.
+        unsetenv("DEBUGINFOD_URLS");
+        SendrikStackWalker walker(StackWalker::OptionsAll, nullptr);
+        walker.showCallstack(context);
+    } catch (...) {
+        // The lines written so far stay.
+    }
+}
 
 }  // namespace
 
 // Crashed process's context, on the thread that crashed.
 void crashReportFilter(uintptr_t faultAddress, const ucontext_t *context) noexcept
 {
-    try {
-        LogMessage(Fatal, FaultFormat, faultAddress).send();
-        SendrikStackWalker walker(StackWalker::OptionsAll, nullptr);
-        walker.showCallstack(context);
-        mainLogFile.flush(CrashFlushCount, CrashFlushPauseMs);
-    } catch (...) {
-        // The lines queued before the failure are written out all the same.
-        mainLogFile.flush(CrashFlushCount, CrashFlushPauseMs);
-    }
+    // The report is written past the log's ring, so what was queued before
+    // the crash is written out first.
+    mainLogFile.flush(CrashFlushCount, CrashFlushPauseMs);
+    reportFaultLine(faultAddress);
+    if (walkFromOutside(*context))
+        return;
+    reportInProcessWalkLine();
+    walkInProcess(context);
 }

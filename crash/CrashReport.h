@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The crash report: the fault line and the call stack of the crashing thread
 // in the log, written out before the process ends.
@@ -5,13 +6,11 @@
 #include <cstdint>
 #include <ucontext.h>
 
-// How long the report gives the log file's writer to write it out.
-constexpr uint32_t CrashFlushCount = 10;
-constexpr uint32_t CrashFlushPauseMs = 10;
-
-// Logs the fault line with faultAddress, walks the calling thread's stack
-// from context with a fresh SendrikStackWalker and flushes mainLogFile. A
-// C++ exception of the report's own code (a failed allocation) cuts the
-// report short; what is queued is still flushed. Runs in the crashed
-// process's context, on the thread that crashed.
+// Flushes mainLogFile, then writes the fault line with faultAddress and the
+// call stack of the calling thread from context, walked by the crash walker
+// from outside; where the walker cannot, says so and walks it in the process
+// with a fresh SendrikStackWalker, whose C++ exception (a failed allocation)
+// cuts the report short. The report's lines go straight to the log's current
+// file and to standard error. Runs in the crashed process's context, on the
+// thread that crashed.
 void crashReportFilter(uintptr_t faultAddress, const ucontext_t *context) noexcept;

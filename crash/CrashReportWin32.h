@@ -1,14 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The crash report on Windows: the process-wide filter of unhandled
 // exceptions, which writes the fault line and the call stack of the faulting
 // thread into the log before the process ends.
 
-#include <cstdint>
 #include <windows.h>
-
-// How long the report gives the log file's writer to write it out.
-constexpr uint32_t CrashFlushCount = 10;
-constexpr uint32_t CrashFlushPauseMs = 10;
 
 // Logs the fault line with the exception address, walks the faulting thread
 // from the exception's context with a fresh SendrikStackWalker, flushes

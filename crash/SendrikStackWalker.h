@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The program's stack walker: every line of the kit goes into the log, then
-// to the kit's own output (standard error).
+// The program's stack walker inside the crashed process, where the crash
+// walker cannot walk it from outside: every line of the kit goes into the
+// log, then to standard error, as the kit's own output would write it.
 
 #include "StackWalker.h"
 

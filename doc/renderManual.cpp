@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the user manual from its Markdown source into a PDF at build time,
 // with Qt's own text layout and PDF writer: no TeX and no network needed.
 // Pictures are taken relative to the source's directory.

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file that is only ever appended to, written in gathered pieces.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "kits/files/RegularFile.h"
 
 struct OutputPiece {
     const char *data;
@@ -19,13 +22,17 @@ public:
 
     // Opens the file for writing at its end, creating it when it does not
     // exist and keeping its content when it does; others may read it
-    // meanwhile. False on failure, with lastSystemError() telling why.
-    bool open(const char *path) noexcept;
+    // meanwhile. A name held by a link or by anything but a regular file is
+    // refused, with `taken` saying by what. False on failure, with
+    // lastSystemError() telling why when `taken` is Nothing.
+    bool open(const char *path, NameTakenBy &taken) noexcept;
     bool isOpen() const noexcept { return fd_ >= 0; }
     void close() noexcept;
 
     // The file's size, that is the position at its end; false on failure.
     bool size(uint64_t &bytes) noexcept;
+    // Cuts the file back to `bytes`; false on failure.
+    bool truncate(uint64_t bytes) noexcept;
 
     // Writes the pieces one after the other at the end of the file, in as
     // few system calls as it can. Returns the number of bytes written: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppendFile.h"
 
 #include <cerrno>
@@ -5,10 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-bool AppendFile::open(const char *path) noexcept
+bool AppendFile::open(const char *path, NameTakenBy &taken) noexcept
 {
     close();
-    fd_ = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    fd_ = openRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644, taken);
     return fd_ >= 0;
 }
 
@@ -27,6 +28,14 @@ bool AppendFile::size(uint64_t &bytes) noexcept
         return false;
     bytes = static_cast<uint64_t>(end);
     return true;
+}
+
+bool AppendFile::truncate(uint64_t bytes) noexcept
+{
+    int result;
+    while ((result = ::ftruncate(fd_, static_cast<off_t>(bytes))) != 0 && errno == EINTR) {
+    }
+    return result == 0;
 }
 
 bool AppendFile::writeAll(const char *data, std::size_t size, std::size_t &written) noexcept

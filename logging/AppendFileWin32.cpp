@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppendFile.h"
 
 #include <fcntl.h>
@@ -11,9 +12,14 @@ HANDLE handleOf(int fd)
 }
 }
 
-bool AppendFile::open(const char *path) noexcept
+bool AppendFile::open(const char *path, NameTakenBy &taken) noexcept
 {
     close();
+    // CreateFileA fails on a directory with a bare access error and follows
+    // a link: both are refused by name first.
+    taken = nameTakenBy(path);
+    if (taken != NameTakenBy::Nothing)
+        return false;
     // Others may read the file while it is written, but not write, delete
     // or rename it.
     const HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
@@ -44,6 +50,14 @@ bool AppendFile::size(uint64_t &bytes) noexcept
         return false;
     bytes = static_cast<uint64_t>(end.QuadPart);
     return true;
+}
+
+bool AppendFile::truncate(uint64_t bytes) noexcept
+{
+    const HANDLE handle = handleOf(fd_);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(bytes);
+    return SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
 }
 
 bool AppendFile::writeAll(const char *data, std::size_t size, std::size_t &written) noexcept

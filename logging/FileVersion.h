@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the version data that a program or library carries in its file on
 // disk: on Linux the version note of its ELF file (VersionNote.h gives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogDirectory.h"
 
 namespace {
@@ -12,10 +13,12 @@ std::string withoutTrailingJunk(const char *text)
     return result;
 }
 
-std::string logDirectory(const char *requested)
+std::string logDirectory(const char *requested, bool &fellBack)
 {
     std::string directory = withoutTrailingJunk(requested);
-    if (!isDirectory(directory))
+    // A directory without write access would lose the whole session's log.
+    fellBack = !isDirectory(directory) || !mayCreateFilesIn(directory);
+    if (fellBack)
         return temporaryDirectory();
     return directory + DirectorySeparator;
 }

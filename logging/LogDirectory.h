@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The directory of the log files and the file operations done in it, apart
 // from writing (AppendFile.h).
@@ -7,9 +8,9 @@
 
 // The directory the log files go to, ending in a separator: `requested`
 // without its trailing blanks, tabs, line breaks and separators (both '/'
-// and '\\') when what remains is an existing directory, else the system's
-// temporary directory.
-std::string logDirectory(const char *requested);
+// and '\\') when what remains is an existing directory this process may
+// write in, else the system's temporary directory (and `fellBack` is set).
+std::string logDirectory(const char *requested, bool &fellBack);
 
 // The separator that ends a directory name given out here; the system takes
 // '/' on every platform.
@@ -21,6 +22,9 @@ std::string withoutTrailingJunk(const char *text);
 
 // True when `path` names an existing directory.
 bool isDirectory(const std::string &path);
+
+// True when this process may create files in the existing `directory`.
+bool mayCreateFilesIn(const std::string &directory);
 
 // The system's temporary directory ($TMPDIR when that is a directory, else
 // /tmp; on Windows GetTempPathA's), ending in a separator.
@@ -38,5 +42,6 @@ bool findLatestFile(const std::string &directory, const std::string &prefix,
 // there to begin with), else the system's error code.
 uint32_t deleteFile(const char *path) noexcept;
 
-// Creates the file, or empties it when it exists, and closes it again.
+// Creates the file, or empties it when it exists, and closes it again; a
+// name held by a link or anything but a regular file is left alone.
 void createEmptyFile(const char *path) noexcept;

@@ -1,37 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogDirectory.h"
+#include "LogFileChoice.h"
+
+#include "kits/files/RegularFile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr char FallbackTemporaryDirectory[] = "/tmp";
-
-// The characters of `text` taken literally in an fnmatch pattern.
-void appendEscaped(std::string &pattern, const std::string &text)
-{
-    for (const char c : text) {
-        if (std::strchr("*?[]\\", c) != nullptr)
-            pattern += '\\';
-        pattern += c;
-    }
-}
-
-bool laterThan(const struct timespec &a, const struct timespec &b)
-{
-    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
 }
 
 bool isDirectory(const std::string &path)
 {
     struct stat info;
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool mayCreateFilesIn(const std::string &directory)
+{
+    return ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string temporaryDirectory()
@@ -48,26 +41,19 @@ bool findLatestFile(const std::string &directory, const std::string &prefix,
     DIR *listing = ::opendir(directory.c_str());
     if (listing == nullptr)
         return false;
-    std::string pattern;
-    appendEscaped(pattern, prefix);
-    pattern += "*.";
-    appendEscaped(pattern, extension);
-    bool found = false;
-    struct timespec latest {};
+    LatestSeriesFile latest(prefix, extension);
     while (const struct dirent *entry = ::readdir(listing)) {
-        if (::fnmatch(pattern.c_str(), entry->d_name, 0) != 0)
+        if (!latest.matches(entry->d_name))
             continue;
         struct stat info;
         if (::fstatat(::dirfd(listing), entry->d_name, &info, 0) != 0 || S_ISDIR(info.st_mode))
             continue;
-        if (!found || !laterThan(latest, info.st_mtim)) {
-            latest = info.st_mtim;
-            name = entry->d_name;
-            found = true;
-        }
+        latest.consider(entry->d_name, info.st_mtim);
     }
     ::closedir(listing);
-    return found;
+    if (latest.found())
+        name = latest.name();
+    return latest.found();
 }
 
 uint32_t deleteFile(const char *path) noexcept
@@ -83,7 +69,8 @@ uint32_t deleteFile(const char *path) noexcept
 
 void createEmptyFile(const char *path) noexcept
 {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    NameTakenBy taken;
+    const int fd = openRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, taken);
     if (fd >= 0)
         ::close(fd);
 }

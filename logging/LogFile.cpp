@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogFile.h"
 
+#include "DebuggerOutput.h"
 #include "LogDirectory.h"
 #include "LogFileHeader.h"
+#include "LogLine.h"
 #include "LogMessage.h"
 #include "ProgramFile.h"
 #include "SystemError.h"
+#include "ThreadStart.h"
 
 #include <chrono>
 #include <cstdio>
@@ -35,6 +39,25 @@ constexpr uint32_t FinalFlushCount = 20;
 constexpr uint32_t FinalFlushPauseMs = 100;
 
 constexpr char UnexpectedEnd[] = "LogFile: Unexpected crash in log thread.";
+
+// Trouble with the log itself is told on standard error too: a person sees it
+// there even when no target is attached yet, or none can write.
+void tellStandardError(const char *text) noexcept
+{
+    char line[LogLineBufferSize + 1];
+    const std::size_t length = strnlen(text, LogLineBufferSize - 1);
+    std::memcpy(line, text, length);
+    line[length] = '\n';
+    line[length + 1] = '\0';
+    outputDebugString(line);
+}
+
+// A finished log line of the file's own, for its ring before it is attached.
+void formatOwnLine(HeaderLine &line, int level, const char *text)
+{
+    const int prefix = formatLogPrefix(line, levelLetter(level));
+    std::snprintf(line + prefix, sizeof line - prefix, "%.*s\n", static_cast<int>(LogLineTextEnd - prefix), text);
+}
 
 // The writer's last word must not end the process.
 void sendQuietly(LogMessage &message) noexcept
@@ -88,19 +111,35 @@ LogFile::~LogFile()
 void LogFile::configure(const char *directory, const char *prefix, const char *extension,
                         uint32_t numberWidth)
 {
-    LogFileSeries named(logDirectory(directory), prefix != nullptr ? prefix : "",
+    bool fellBack = false;
+    LogFileSeries named(logDirectory(directory, fellBack), prefix != nullptr ? prefix : "",
                         extension != nullptr ? extension : "", numberWidth);
+    char text[LogLineBufferSize];
     if (!named.namesFit()) {
-        LogMessage(Warning,
-                   "LogFile: Names of log files in \"%s\" beginning with \"%s\" and ending in "
-                   "\".%s\" would be longer than %zu characters; the configuration is refused.",
-                   named.directory().c_str(), prefix != nullptr ? prefix : "",
-                   extension != nullptr ? extension : "", LogFileSeries::MaxNameLength)
-            .send();
+        std::snprintf(text, sizeof text,
+                      "LogFile: Names of log files in \"%s\" beginning with \"%s\" and ending in "
+                      "\".%s\" would be longer than %zu characters; the configuration is refused.",
+                      named.directory().c_str(), prefix != nullptr ? prefix : "",
+                      extension != nullptr ? extension : "", LogFileSeries::MaxNameLength);
+        LogMessage(Warning, "%s", text).send();
+        tellStandardError(text);
         return;
     }
+    HeaderLine fallbackNotice{};
+    if (fellBack) {
+        std::snprintf(text, sizeof text,
+                      "LogFile: Directory \"%s\" does not exist or cannot be written; the log files go to \"%s\".",
+                      directory != nullptr ? directory : "", named.directory().c_str());
+        tellStandardError(text);
+        formatOwnLine(fallbackNotice, Warning, text);
+    }
     const uint32_t current = named.currentNumber();
-    auto configuration = std::make_unique<Configuration>(Configuration{std::move(named), current});
+    {
+        std::vector<char> currentName(named.longestName() + 1, '\0');
+        named.formName(current, currentName.data());
+        crashPath.publish(currentName.data());
+    }
+    auto configuration = std::make_unique<Configuration>(Configuration{std::move(named), current, fellBack});
     {
         std::lock_guard<std::mutex> guard(ringLock);
         pendingConfiguration = std::move(configuration);
@@ -128,9 +167,9 @@ void LogFile::configure(const char *directory, const char *prefix, const char *e
     formatFileLine(file, program);
     formatModificationLine(modification, program);
     if (Fatal <= level.load(std::memory_order_relaxed)) {
-        const char *const header[] = {start, file, modification};
+        const char *const header[] = {start, file, modification, fallbackNotice};
         static_assert(std::size(header) <= MaxLinesTogether);
-        queueLines(header, std::size(header));
+        queueLines(header, std::size(header) - (fellBack ? 0 : 1));
     }
 }
 
@@ -233,6 +272,7 @@ std::size_t LogFile::queuedLines() const noexcept
 
 void LogFile::writerMain()
 {
+    runThreadStartHook();
     bool failed = true;
     try {
         writerLoop();
@@ -301,6 +341,7 @@ void LogFile::adopt(Configuration &configuration)
     fileHandle.close();
     series = std::move(configuration.series);
     fileNumber = configuration.fileNumber;
+    inTemporaryDirectory = configuration.inTemporaryDirectory;
     reportFlags = 0;
     pathBuffer.assign(series.longestName() + 1, '\0');
 }
@@ -340,6 +381,7 @@ std::size_t LogFile::writeSlots(std::size_t first, std::size_t count, bool &burs
     uint64_t size = 0;
     if ((!fileHandle.isOpen() && !openCurrentFile()) || !fileHandle.size(size)) {
         // The line in hand is lost; the rest wait for the next wake-up.
+        loseLine();
         releaseSlots(1);
         burstEnds = true;
         return 1;
@@ -360,13 +402,20 @@ std::size_t LogFile::writeSlots(std::size_t first, std::size_t count, bool &burs
         // As if each line had been written alone: the lines before the
         // failure are written, the one it hit is lost, the burst ends.
         std::size_t whole = 0;
-        for (uint64_t bytes = 0; bytes + pieces[whole].size <= written; ++whole)
-            bytes += pieces[whole].size;
+        uint64_t wholeBytes = 0;
+        while (wholeBytes + pieces[whole].size <= written)
+            wholeBytes += pieces[whole++].size;
+        // The file ends on a whole line, so that the next line, once space
+        // returns, does not continue a half one.
+        fileHandle.truncate(size + wholeBytes);
+        loseLine();
         releaseSlots(whole + 1);
         burstEnds = true;
         return whole + 1;
     }
     releaseSlots(taken);
+    if (lostLines != 0)
+        reportLostLines();
     if (fileFull) {
         // Closed first: with one file kept, the file to delete is this one,
         // and Windows deletes no file that is open without delete sharing.
@@ -379,16 +428,11 @@ std::size_t LogFile::writeSlots(std::size_t first, std::size_t count, bool &burs
 bool LogFile::openCurrentFile()
 {
     series.formName(fileNumber, pathBuffer.data());
-    if (!fileHandle.open(pathBuffer.data())) {
-        const uint32_t error = lastSystemError();
-        if (!(reportFlags & OpenFailureReported)) {
-            reportFlags |= OpenFailureReported;
-            char text[SystemErrorTextSize];
-            LogMessage(Warning, "LogFile: Cannot open log file %s. Error: 0x%08X (%s)",
-                       pathBuffer.data(), error, systemErrorText(error, text, sizeof text))
-                .send();
-        }
-        return false;
+    crashPath.publish(pathBuffer.data());
+    NameTakenBy taken;
+    if (!fileHandle.open(pathBuffer.data(), taken)) {
+        reportOpenFailure(taken, lastSystemError());
+        return fallBackToTemporaryDirectory() && openCurrentFile();
     }
     checkFreeSpace();
     if (announceOpen) {
@@ -396,6 +440,58 @@ bool LogFile::openCurrentFile()
         LogMessage(Info, "LogFile: File \"%s\" opened.", pathBuffer.data()).send();
     }
     return true;
+}
+
+void LogFile::reportOpenFailure(NameTakenBy taken, uint32_t error)
+{
+    if (reportFlags & OpenFailureReported)
+        return;
+    reportFlags |= OpenFailureReported;
+    if (taken != NameTakenBy::Nothing) {
+        LogMessage(Error, "LogFile: Log file %s is refused: the name is taken by %s.", pathBuffer.data(),
+                   describe(taken))
+            .send();
+        return;
+    }
+    char text[SystemErrorTextSize];
+    LogMessage(Warning, "LogFile: Cannot open log file %s. Error: 0x%08X (%s)", pathBuffer.data(), error,
+               systemErrorText(error, text, sizeof text))
+        .send();
+}
+
+bool LogFile::fallBackToTemporaryDirectory()
+{
+    if (inTemporaryDirectory)
+        return false;
+    inTemporaryDirectory = true;
+    LogFileSeries fallback = series.inDirectory(temporaryDirectory());
+    if (fallback.directory() == series.directory() || !fallback.namesFit())
+        return false;
+    char text[LogLineBufferSize];
+    std::snprintf(text, sizeof text, "LogFile: Log file %s cannot be opened; the log files go to \"%s\".",
+                  pathBuffer.data(), fallback.directory().c_str());
+    tellStandardError(text);
+    LogMessage(Warning, "%s", text).send();
+    series = std::move(fallback);
+    fileNumber = series.currentNumber();
+    reportFlags &= ~OpenFailureReported;
+    pathBuffer.assign(series.longestName() + 1, '\0');
+    return true;
+}
+
+void LogFile::loseLine()
+{
+    if (lostLines++ == 0)
+        formatLogPrefix(firstLossPrefix, levelLetter(Warning));
+}
+
+void LogFile::reportLostLines()
+{
+    // The time from the prefix: past the letter and its blank, 23 characters.
+    LogMessage(Warning, "LogFile: %llu lines could not be written to the log file, the first at %.23s.",
+               static_cast<unsigned long long>(lostLines), firstLossPrefix + 2)
+        .send();
+    lostLines = 0;
 }
 
 void LogFile::checkFreeSpace()
@@ -417,6 +513,8 @@ void LogFile::rotate()
 {
     const uint32_t range = series.numberRange();
     fileNumber = (fileNumber + 1) % range;
+    series.formName(fileNumber, pathBuffer.data());
+    crashPath.publish(pathBuffer.data());
     // The file filesKept places back in the cycle, counted without wrapping
     // below zero: with 99 kept of 100 it is the one after the new current.
     const uint32_t oldest = (fileNumber + range - filesKept % range) % range;

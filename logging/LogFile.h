@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The log file target: producers queue copies of their lines in a ring, and
 // the file's own writer thread appends them to a numbered series of files,
@@ -5,8 +6,10 @@
 // oldest.
 
 #include "AppendFile.h"
+#include "CrashLogPath.h"
 #include "DiskSpace.h"
 #include "LogFileSeries.h"
+#include "LogMessage.h"
 #include "MessageTarget.h"
 
 #include <atomic>
@@ -34,9 +37,11 @@ public:
     ~LogFile() override;
 
     // Names the series, finds its current file, starts the writer and queues
-    // the header lines. A directory that does not exist is replaced by the
-    // temporary directory. Names longer than the series allows are refused:
-    // a warning is sent and the earlier configuration stays. Throws a
+    // the header lines. A directory that does not exist or cannot be written
+    // is replaced by the temporary directory, which standard error and the
+    // log (behind the header) are told. Names longer than the series allows
+    // are refused: a warning is sent, also to standard error (no target may
+    // be attached yet), and the earlier configuration stays. Throws a
     // LogMessage when the writer thread cannot be started.
     void configure(const char *directory, const char *prefix, const char *extension,
                    uint32_t numberWidth);
@@ -50,11 +55,18 @@ public:
     // no lock that it would wait for, so a signal handler may call it.
     void flush(uint32_t count, uint32_t pauseMs);
 
+    // The file lines go to now, for a crash report that writes past the
+    // ring.
+    const CrashLogPath &crashLogPath() const noexcept { return crashPath; }
+
     // For tests: where the writer asks for the free space of the directory.
     // Set before configure.
     void setFreeSpaceQuery(FreeSpaceQuery query) { freeSpaceQuery = query; }
 
 private:
+    // Crash tests hold the ring lock as a producer stuck inside it would.
+    friend class LogFileTestAccess;
+
     enum RingState : int32_t { Full = 0, Empty = 1, HoldsLines = 2 };
     enum WriterState { Awake, Pausing, Asleep };
     enum ReportFlag : uint32_t { OpenFailureReported = 1, LowSpaceReported = 2 };
@@ -74,12 +86,13 @@ private:
     struct Configuration {
         LogFileSeries series;
         uint32_t fileNumber;
+        bool inTemporaryDirectory;  // already the fallback: none further
     };
 
     // Queues copies of up to MaxLinesTogether lines one after the other,
     // with no other line between them, and wakes the writer once.
     void queueLines(const char *const *lines, std::size_t count);
-    static constexpr std::size_t MaxLinesTogether = 3;
+    static constexpr std::size_t MaxLinesTogether = 4;
 
     void writerMain();
     void writerLoop();
@@ -87,6 +100,14 @@ private:
     bool emptyRing();
     std::size_t writeSlots(std::size_t first, std::size_t count, bool &burstEnds);
     bool openCurrentFile();
+    void reportOpenFailure(NameTakenBy taken, uint32_t error);
+    // Moves the series to the temporary directory when the current file
+    // cannot be opened where it is; false when there is no such way out.
+    bool fallBackToTemporaryDirectory();
+    // A line in hand that could not be written: counted, and told once
+    // writing works again.
+    void loseLine();
+    void reportLostLines();
     void checkFreeSpace();
     void rotate();
     void releaseSlots(std::size_t count) noexcept;
@@ -99,6 +120,7 @@ private:
 
     const uint32_t maxFileSize;
     const uint32_t filesKept;
+    CrashLogPath crashPath;
 
     // Guarded by ringLock, together with the events below.
     std::mutex ringLock;
@@ -130,15 +152,13 @@ private:
     std::vector<char> pathBuffer;
     uint32_t fileNumber = 0;
     uint32_t reportFlags = 0;
+    bool inTemporaryDirectory = false;
     bool announceOpen = true;
+    uint64_t lostLines = 0;
+    char firstLossPrefix[LogPrefixLength + 1] = {};  // the time of the first lost line
     AppendFile fileHandle;
     uint64_t fileSize = 0;
 };
-
-// The log files are built before every object of default priority (such as
-// the Qt target, which lives in a library of its own), so that they are
-// destroyed after them.
-inline constexpr int LogFilesInitPriority = 1000;
 
 extern LogFile spareLogFile;
 extern LogFile mainLogFile;

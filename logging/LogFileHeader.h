@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three header lines that begin every stretch of logging: the time, the
 // program file, and its modification time and version.

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogFileSeries.h"
 
 #include "LogDirectory.h"
+#include "LogFileChoice.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,7 +61,5 @@ uint32_t LogFileSeries::currentNumber() const
     std::string name;
     if (!findLatestFile(directory_, prefix_, extension_, name))
         return 0;
-    // As strtol reads it: no digits give 0.
-    const long number = std::strtol(name.c_str() + prefix_.size(), nullptr, 10);
-    return static_cast<uint32_t>(number) % numberRange_;
+    return seriesFileNumber(name, prefix_.size(), numberRange_);
 }

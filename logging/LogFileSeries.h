@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The names of a numbered series of log files: directory, prefix, the number
 // padded with zeros to numberWidth digits, ".", extension.
@@ -5,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class LogFileSeries {
 public:
@@ -20,6 +22,11 @@ public:
                   uint32_t numberWidth);
 
     const std::string &directory() const { return directory_; }
+    // The same series in another directory, which ends in a separator.
+    LogFileSeries inDirectory(std::string directory) const
+    {
+        return LogFileSeries(std::move(directory), prefix_, extension_, numberWidth_);
+    }
     uint32_t numberWidth() const { return numberWidth_; }
     // 10 to the power of numberWidth, counting at most 9 digits.
     uint32_t numberRange() const { return numberRange_; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogLine.h"
 
 #include "LogMessage.h"
@@ -53,7 +54,11 @@ int formatLogPrefix(char *buffer, char letter)
         converted.seconds = seconds;
         converted.known = true;
     }
-    const std::tm &local = converted.local;
+    return formatLogPrefixAt(buffer, letter, converted.local, millis);
+}
+
+int formatLogPrefixAt(char *buffer, char letter, const std::tm &local, int millis)
+{
     // "%c %04d/%02d/%02d %02d:%02d:%02d.%03d  " written by hand: snprintf took
     // a third of the cost of a typical message. Each field keeps its last
     // digits, so even a year beyond four digits cannot lengthen the prefix.

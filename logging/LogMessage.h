@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One log line: levels, the process-wide filter and target list, dispatch and
 // the collapsing of repeated messages.

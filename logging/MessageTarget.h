@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Abstract base of every log target: the log file, the debugger output and
 // the Qt signal target.

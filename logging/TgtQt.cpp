@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TgtQt.h"
 
 TgtQt::TgtQt(int32_t level, QObject *parent) : QObject(parent), MessageTarget(level) {}

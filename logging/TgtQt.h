@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Log target that re-emits every line it accepts as a Qt signal; receivers on
 // other threads get it through Qt's queued delivery.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's version data, embedded in its own ELF file so that the log
 // header and the crash report can read it back from the file on disk.

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log's process-wide objects. They live in this one translation unit so
 // that their order of construction is fixed, and they are destroyed in the
-// reverse order: qtTarget (qtTargetObject.cpp, built after these) first,
-// debugTarget last.
+// reverse order: mainLogFile first, debugTarget last. The Qt target, qtTarget,
+// lives in the Qt target's own library (qtTarget.cpp); it retires itself
+// from the target list when it goes, whenever that is.
 
 #include "DebugMessageTarget.h"
 #include "LogFile.h"
@@ -17,6 +19,6 @@ constinit DebugMessageTarget debugTarget(Debug);
 constinit ProcessLock repeatLock;
 
 // Built, destroyed, and otherwise never used.
-[[gnu::init_priority(LogFilesInitPriority)]] LogFile spareLogFile(100000, 1);
+LogFile spareLogFile(100000, 1);
 // The program's log: start-up configures and attaches it.
-[[gnu::init_priority(LogFilesInitPriority)]] LogFile mainLogFile(10000000, 99);
+LogFile mainLogFile(10000000, 99);

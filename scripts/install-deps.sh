@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package that building, running and testing Quorvel needs.
 # Idempotent: packages already present are not touched, and nothing is printed then.
 set -euo pipefail
@@ -7,10 +8,15 @@ packages=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-qpa-plugins qt6-translations-l10n libgl-dev
+  # Qt Charts; its CMake package needs Qt OpenGL's, which it does not pull in.
+  qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libdw-dev libelf-dev libunwind-dev libc6-dbg
   libspdlog-dev
+  libcli11-dev nlohmann-json3-dev groff-base
+  clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+  dpkg-dev binutils lintian desktop-file-utils appstream
   python3
   mingw-w64 wine googletest zip
 )

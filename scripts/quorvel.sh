@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One entry for people and CI: install what is needed, build, then run the
 # program, the tests or the benchmarks.
 #   scripts/quorvel.sh run [program arguments]   start the program on the simulated card
-#   scripts/quorvel.sh test                      plain, ASan+UBSan, TSan and Windows builds, all tests
+#   scripts/quorvel.sh test                      plain, ASan+UBSan, TSan and Windows builds, all
+#                                                tests, then each fuzz target for a bounded time
 #   scripts/quorvel.sh bench                     build and run the benchmarks
+#   scripts/quorvel.sh package                   build the program alone and make its .deb
 #   scripts/quorvel.sh windows                   the Windows zip (quorvel-check, simulated card)
 set -euo pipefail
 
@@ -53,11 +56,14 @@ case "$command" in
     build build-asan -DQUORVEL_SANITIZE=address
     (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
     echo "== ThreadSanitizer build (logging)"
-    build build-tsan -DQUORVEL_SANITIZE=thread -DQUORVEL_PARTS=logging
+    build build-tsan -DQUORVEL_SANITIZE=thread "-DQUORVEL_PARTS=kits/files;logging"
     (cd build-tsan && ctest --output-on-failure -j "$jobs" -L logging) || status=1
     echo "== Windows build (mingw-w64, tests under Wine)"
     build_windows
     (cd build-windows && ctest --output-on-failure -j "$jobs") || status=1
+    echo "== fuzzing (libFuzzer with ASan+UBSan, clang-14), ${QUORVEL_FUZZ_SECONDS:-30} s per target"
+    build build-fuzz -DQUORVEL_SANITIZE=fuzzer -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+    bash scripts/fuzz.sh build-fuzz "${QUORVEL_FUZZ_SECONDS:-30}" || status=1
     exit $status
     ;;
   windows)
@@ -73,8 +79,19 @@ case "$command" in
       [ -x "$b" ] && [ -f "$b" ] && "$b" "$@"
     done
     ;;
+  package)
+    bash scripts/install-deps.sh
+    # Release with debug information, the program alone: the test and
+    # benchmark libraries must not be needed, so they are not even looked for
+    # (and CMake is not to warn that these switches went unused).
+    build build-package --no-warn-unused-cli -DBUILD_TESTING=OFF \
+      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+      -DCMAKE_DISABLE_FIND_PACKAGE_spdlog=ON
+    (cd build-package && cpack -G DEB)
+    ls -1 build-package/*.deb build-package/*.ddeb
+    ;;
   *)
-    echo "usage: scripts/quorvel.sh run|test|bench|windows [arguments]" >&2
+    echo "usage: scripts/quorvel.sh run|test|bench|package|windows [arguments]" >&2
     exit 2
     ;;
 esac

@@ -208,4 +208,299 @@ Möchten Sie ihn jetzt abbrechen?</translation>
         <translation>Doppelpixel</translation>
     </message>
 </context>
+<context>
+    <name>StatisticsMenu</name>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Frame statistics</source>
+        <translation>Bildstatistik</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsWindow</name>
+    <message>
+        <source>Frame statistics</source>
+        <translation>Bildstatistik</translation>
+    </message>
+    <message>
+        <source>Counter</source>
+        <translation>Zähler</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Save CSV…</source>
+        <translation>CSV speichern…</translation>
+    </message>
+    <message>
+        <source>Save CSV</source>
+        <translation>CSV speichern</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>Cannot save the frame statistics to %1: %2</source>
+        <translation>Die Bildstatistik kann nicht in %1 gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsCharts</name>
+    <message>
+        <source>Frames per second, last %1 s</source>
+        <translation>Bilder pro Sekunde, letzte %1 s</translation>
+    </message>
+    <message>
+        <source>Run time [s]</source>
+        <translation>Laufzeit [s]</translation>
+    </message>
+    <message>
+        <source>Frames per second</source>
+        <translation>Bilder pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Channel %1</source>
+        <translation>Kanal %1</translation>
+    </message>
+    <message>
+        <source>Interrupt intervals per second: min to max, median, p99 dashed</source>
+        <translation>Interrupt-Abstände je Sekunde: Minimum bis Maximum, Median, p99 gestrichelt</translation>
+    </message>
+    <message>
+        <source>Interval [ms]</source>
+        <translation>Abstand [ms]</translation>
+    </message>
+    <message>
+        <source>Transfer times</source>
+        <translation>Übertragungszeiten</translation>
+    </message>
+    <message>
+        <source>Transfer time [ms]</source>
+        <translation>Übertragungszeit [ms]</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Bilder</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsTable</name>
+    <message>
+        <source>Channel %1: interrupts</source>
+        <translation>Kanal %1: Interrupts</translation>
+    </message>
+    <message>
+        <source>Channel %1: frames per second</source>
+        <translation>Kanal %1: Bilder pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Channel %1: interval min</source>
+        <translation>Kanal %1: Abstand Minimum</translation>
+    </message>
+    <message>
+        <source>Channel %1: interval median</source>
+        <translation>Kanal %1: Abstand Median</translation>
+    </message>
+    <message>
+        <source>Channel %1: interval p99</source>
+        <translation>Kanal %1: Abstand p99</translation>
+    </message>
+    <message>
+        <source>Channel %1: interval max</source>
+        <translation>Kanal %1: Abstand Maximum</translation>
+    </message>
+    <message>
+        <source>Channel %1: late intervals</source>
+        <translation>Kanal %1: verspätete Abstände</translation>
+    </message>
+    <message>
+        <source>Channel %1: interrupts lost by timing</source>
+        <translation>Kanal %1: verlorene Interrupts nach Zeit</translation>
+    </message>
+    <message>
+        <source>Channel %1: interrupts lost by identifiers</source>
+        <translation>Kanal %1: verlorene Interrupts nach Kennungen</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Channel %1: interrupts lost</source>
+        <translation>Kanal %1: verlorene Interrupts</translation>
+    </message>
+    <message>
+        <source>Frames fetched</source>
+        <translation>Geholte Bilder</translation>
+    </message>
+    <message>
+        <source>Verified</source>
+        <translation>Geprüft</translation>
+    </message>
+    <message>
+        <source>Not stamped</source>
+        <translation>Ohne Stempel</translation>
+    </message>
+    <message>
+        <source>Torn</source>
+        <translation>Zerrissen</translation>
+    </message>
+    <message>
+        <source>Wrong channel</source>
+        <translation>Falscher Kanal</translation>
+    </message>
+    <message>
+        <source>Stamp identifier mismatches</source>
+        <translation>Abweichende Stempelkennungen</translation>
+    </message>
+    <message>
+        <source>Identifier gaps (frames not fetched)</source>
+        <translation>Kennungslücken (nicht geholte Bilder)</translation>
+    </message>
+    <message>
+        <source>Repeats (no new frame ready)</source>
+        <translation>Wiederholungen (kein neues Bild bereit)</translation>
+    </message>
+    <message>
+        <source>Wrong frames</source>
+        <translation>Falsche Bilder</translation>
+    </message>
+    <message>
+        <source>Stuck identifiers</source>
+        <translation>Hängende Kennungen</translation>
+    </message>
+    <message>
+        <source>Size changes</source>
+        <translation>Größenänderungen</translation>
+    </message>
+    <message>
+        <source>Transfer failures: no DMA information</source>
+        <translation>Übertragungsfehler: keine DMA-Information</translation>
+    </message>
+    <message>
+        <source>Transfer failures: time-out</source>
+        <translation>Übertragungsfehler: Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>Transfer failures: refused size</source>
+        <translation>Übertragungsfehler: abgelehnte Größe</translation>
+    </message>
+    <message>
+        <source>Transfer failures: no resources</source>
+        <translation>Übertragungsfehler: keine Ressourcen</translation>
+    </message>
+    <message>
+        <source>Stored files</source>
+        <translation>Gespeicherte Dateien</translation>
+    </message>
+    <message>
+        <source>Store failures</source>
+        <translation>Speicherfehler</translation>
+    </message>
+    <message>
+        <source>Transfer time min</source>
+        <translation>Übertragungszeit Minimum</translation>
+    </message>
+    <message>
+        <source>Transfer time median</source>
+        <translation>Übertragungszeit Median</translation>
+    </message>
+    <message>
+        <source>Transfer time p99</source>
+        <translation>Übertragungszeit p99</translation>
+    </message>
+    <message>
+        <source>Transfer time max</source>
+        <translation>Übertragungszeit Maximum</translation>
+    </message>
+    <message>
+        <source>All frames verified</source>
+        <translation>Alle Bilder geprüft</translation>
+    </message>
+    <message>
+        <source>Failed: %1 at %2 s</source>
+        <translation>Fehlgeschlagen: %1 bei %2 s</translation>
+    </message>
+    <message>
+        <source>No frame fetched</source>
+        <translation>Kein Bild geholt</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Run time</source>
+        <translation>Laufzeit</translation>
+    </message>
+</context>
+<context>
+    <name>FailureKind</name>
+    <message>
+        <source>late interrupt on channel 1</source>
+        <translation>verspäteter Interrupt auf Kanal 1</translation>
+    </message>
+    <message>
+        <source>late interrupt on channel 2</source>
+        <translation>verspäteter Interrupt auf Kanal 2</translation>
+    </message>
+    <message>
+        <source>interrupts lost by identifiers</source>
+        <translation>nach Kennungen verlorene Interrupts</translation>
+    </message>
+    <message>
+        <source>wrong frame</source>
+        <translation>falsches Bild</translation>
+    </message>
+    <message>
+        <source>stuck identifier</source>
+        <translation>hängende Kennung</translation>
+    </message>
+    <message>
+        <source>frame size change</source>
+        <translation>Änderung der Bildgröße</translation>
+    </message>
+    <message>
+        <source>missing DMA information</source>
+        <translation>fehlende DMA-Information</translation>
+    </message>
+    <message>
+        <source>transfer time-out</source>
+        <translation>Zeitüberschreitung der Übertragung</translation>
+    </message>
+    <message>
+        <source>refused frame size</source>
+        <translation>abgelehnte Bildgröße</translation>
+    </message>
+    <message>
+        <source>missing device resources</source>
+        <translation>fehlende Geräteressourcen</translation>
+    </message>
+    <message>
+        <source>torn frame</source>
+        <translation>zerrissenes Bild</translation>
+    </message>
+    <message>
+        <source>frame of the wrong channel</source>
+        <translation>Bild des falschen Kanals</translation>
+    </message>
+    <message>
+        <source>stamp identifier mismatch</source>
+        <translation>abweichende Stempelkennung</translation>
+    </message>
+    <message>
+        <source>frame not stored</source>
+        <translation>Bild nicht gespeichert</translation>
+    </message>
+</context>
 </TS>

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GUI thread's cost of one new frame once the DMA transfer has completed:
 // the copy into the picture, the pixmap, the label update and one repaint,
 // at three frame sizes, against a plain memcpy of the same bytes into a
 // reused buffer in the same run. "allocs", "large" (of 64 KiB or more) and
 // "bytes" count the heap per frame. Beside it, the copy alone, and the
-// obvious code that writes into the picture the label still shows.
+// obvious code that writes into the picture the label still shows. With
+// statistics: the same frame verified against its stamp while it is copied,
+// and counted, as the engine does once a run has begun.
 
 #include <QApplication>
 #include <QImage>
@@ -12,23 +15,39 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "FramePictures.h"
+#include "FrameStatistics.h"
+#include "FrameVerification.h"
 #include "HeapCount.h"
+#include "ImagePictures.h"
 
 namespace {
 
-// The DMA buffer's pixels of one frame: rows of 32-bit words, packed.
+constexpr uint32_t FrameId = 1;
+
+// The DMA buffer's pixels of one frame: rows of 32-bit words, packed, with
+// the simulated card's stamp, so that verifying it does all its work.
 std::vector<uint32_t> cardPixels(int width, int height)
 {
     std::vector<uint32_t> pixels(size_t(width) * height);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = 0xA5000000u | uint32_t(i * 2654435761u >> 8);
+    stamp::stampFrame(pixels.data(), {FrameId, FetchedChannel, uint32_t(width), uint32_t(height), 0});
     return pixels;
 }
+
+// A run's statistics, as the engine keeps them.
+struct RunStatistics {
+    RunStatistics() { statistics.beginRun(); }
+    ChannelStatistics channel1, channel2;
+    std::atomic<uint32_t> channel1Count{0};
+    FrameStatistics statistics{channel1, channel2, channel1Count};
+};
 
 // The label as the window shows it, on screen and of the frame's size.
 struct Display {
@@ -53,6 +72,22 @@ struct Display {
         label.repaint();
     }
 
+    // With statistics and verification on.
+    void showVerified()
+    {
+        stamp::StampReader reader;
+        reader.begin(pixels.data(), uint32_t(image->width()), uint32_t(image->height()));
+        if (!takeFrame(image, spare, pixels.data(), &reader))
+            std::abort();
+        const FrameCheck check = frameCheck(reader.finish(), reader.fields(), FrameId);
+        if (check != FrameCheck::Verified)
+            std::abort();
+        run.statistics.transferred(250000);
+        run.statistics.checked(check, FrameId, reader.fields().frameId, reader.fields().channel);
+        label.setPixmap(QPixmap::fromImage(*image));
+        label.repaint();
+    }
+
     // The obvious code: the frame written into the picture on display.
     void showInTheShownPicture()
     {
@@ -72,6 +107,7 @@ struct Display {
     QLabel label;
     std::unique_ptr<QImage> image;
     std::unique_ptr<QImage> spare;
+    RunStatistics run;
 };
 
 void report(benchmark::State &state, const HeapCount &perRun, size_t frameBytes)
@@ -100,6 +136,8 @@ void frames(benchmark::State &state)
 }
 
 void NewFrame(benchmark::State &state) { frames<&Display::show>(state); }
+
+void NewFrameWithStatistics(benchmark::State &state) { frames<&Display::showVerified>(state); }
 
 void NewFrameIntoTheShownPicture(benchmark::State &state) { frames<&Display::showInTheShownPicture>(state); }
 
@@ -134,6 +172,7 @@ void frameSizes(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(NewFrame)->Apply(frameSizes);
+BENCHMARK(NewFrameWithStatistics)->Apply(frameSizes);
 BENCHMARK(FrameCopyOnly)->Apply(frameSizes);
 BENCHMARK(NewFrameIntoTheShownPicture)->Apply(frameSizes);
 BENCHMARK(PlainMemcpy)->Apply(frameSizes);

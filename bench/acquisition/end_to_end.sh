@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program on the simulated card at 1920 x 1080, 30 frames per second,
 # under Xvfb: starts video through the Tools menu, lets it run, and reports
 # the frames loaded and shown per second (from the log's load lines), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated card's own cost per second of video at 30 frames per second:
 // it must stay far below the program's, whose measurements it would distort.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Storing one 1920 x 1080 frame as a BMP file, against a plain write of the
 // same number of bytes and Qt's own BMP writer, all to the same directory.
 // Every figure counts the 24-bit file's bytes, so the rates compare directly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mainLogFile, through LogMessage and send, against what a C++ user would
 // pick instead: spdlog's synchronous basic file sink, its asynchronous logger
 // (queue 8192, one worker) with a basic file sink, blocking or dropping the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of a log message: one filtered out by its level, and a typical
 // formatted line sent to two attached targets that discard it, from one and
 // from two threads. "allocs" counts heap allocations per message on the

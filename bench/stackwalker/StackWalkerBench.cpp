@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a crash report costs before its lines reach the log: a fresh walker
 // (set-up, system and module lines, then the frames), and a walk of the
 // frames alone, in a process that has the program's Qt libraries loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The HUDAQ device library's C interface, as the program calls it. Both the
    simulated card and any real library implement it. */
 #ifndef HUDAQ_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Control interface of the simulated card (libhudaq_sim.so), for tests.
 
    The simulated card exports the five device functions of hudaq.h and, beside
@@ -87,7 +88,8 @@
    transfer first needs them, and are a pure function of its
    HudaqSimFrameInfo: hudaqSimRenderFrame gives the same bytes.
 
-   Stamp. The first HUDAQ_SIM_STAMP_WORDS words of the first row carry, for
+   Stamp (the layout is the frame stamp kit's, kits/stamp). The first
+   HUDAQ_SIM_STAMP_WORDS words of the first row carry, for
    i = 0..7, field i in two words:
      word 2i   = 0xC3000000 | i << 16          | (field & 0xFFFF)
      word 2i+1 = 0xC3000000 | (i | 0x80) << 16 | (field >> 16)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BmpWriter.h"
 
 #include <cstddef>
@@ -86,33 +87,51 @@ void putRow(uint8_t *out, const uint32_t *pixels, uint32_t width, std::size_t st
     std::memset(out + used, 0, stride - used);
 }
 
+// Bytes of one row in the file: three per pixel, padded to RowAlignment.
+uint64_t rowStride(uint32_t width)
+{
+    return (uint64_t(width) * FileBytesPerPixel + RowAlignment - 1) / RowAlignment * RowAlignment;
+}
+
 } // namespace
 
-bool writeBmp(const Raster2D_8BitRGBA &raster, const char *fileName, std::error_code &error)
+std::optional<std::size_t> bmpFileSize(uint32_t width, uint32_t height)
+{
+    constexpr auto maxSigned = uint32_t(std::numeric_limits<int32_t>::max());
+    const uint64_t imageSize = rowStride(width) * height;
+    if (width > maxSigned || height > maxSigned || HeaderSize + imageSize > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    return HeaderSize + std::size_t(imageSize);
+}
+
+const uint8_t *encodeBmp(const Raster2D_8BitRGBA &raster, std::size_t &size, std::error_code &error)
 {
     const uint32_t width = raster.width();
     const uint32_t height = raster.height();
-    const uint64_t stride =
-        (uint64_t(width) * FileBytesPerPixel + RowAlignment - 1) / RowAlignment * RowAlignment;
-    const uint64_t imageSize = stride * height;
-    constexpr auto maxSigned = uint32_t(std::numeric_limits<int32_t>::max());
-    if (width > maxSigned || height > maxSigned ||
-        HeaderSize + imageSize > std::numeric_limits<uint32_t>::max()) {
+    const std::optional<std::size_t> fileSize = bmpFileSize(width, height);
+    if (!fileSize) {
         error = std::make_error_code(std::errc::file_too_large);
-        return false;
+        return nullptr;
     }
-    const std::size_t fileSize = HeaderSize + std::size_t(imageSize);
+    const std::size_t stride = std::size_t(rowStride(width));
 
     // One byte of room behind the last row for the four-byte pixel copies.
-    uint8_t *const file = fileBuffer.reserve(fileSize + 1);
+    uint8_t *const file = fileBuffer.reserve(*fileSize + 1);
     if (!file) {
         error = std::make_error_code(std::errc::not_enough_memory);
-        return false;
+        return nullptr;
     }
-    putHeader(file, width, height, uint32_t(imageSize));
+    putHeader(file, width, height, uint32_t(*fileSize - HeaderSize));
     uint8_t *out = file + HeaderSize;
     for (uint32_t y = height; y-- > 0; out += stride)
-        putRow(out, raster.row(y), width, std::size_t(stride));
+        putRow(out, raster.row(y), width, stride);
+    size = *fileSize;
+    return file;
+}
 
-    return writeWholeFile(fileName, file, fileSize, error);
+bool writeBmp(const Raster2D_8BitRGBA &raster, const char *fileName, std::error_code &error)
+{
+    std::size_t size = 0;
+    const uint8_t *file = encodeBmp(raster, size, error);
+    return file && writeWholeFile(fileName, file, size, error);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A picture made from a raster. Copies of a picture share the raster through
 // a reference count; the last one released deletes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving a picture by file name. The writer is chosen by the name's
 // extension, compared without regard to case; only "bmp" has a writer.

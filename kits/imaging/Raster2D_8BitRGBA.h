@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A 2-D raster of 32-bit pixels (8 bits per channel, blue in the lowest byte
 // in memory), addressed through a table of row pointers so that a derived

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A shared library's file version from its versioned file name:
 // libQt6Core.so.6.4.2 gives 6.4.2.0.

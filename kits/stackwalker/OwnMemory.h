@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads this process's own memory without faulting on an address that is
 // not mapped, so that a broken stack cannot crash the walk reading it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs in normal context and, inside a crash report, in the crashed
 // process's context.
 

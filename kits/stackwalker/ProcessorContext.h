@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the walker takes from a processor context. x86-64 only: the register
 // layout of ucontext_t is the processor's.

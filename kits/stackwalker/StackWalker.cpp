@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "StackWalker.h"
 
+#include "ExecutableRanges.h"
 #include "FileNameVersion.h"
 #include "OwnMemory.h"
 #include "ProcessorContext.h"
@@ -33,6 +35,7 @@ struct StackWalkSession {
     const ucontext_t *context = nullptr;
     StackWalker::ReadMemoryFunction readMemory = nullptr;
     void *userData = nullptr;
+    pid_t process = 0;
     pid_t thread = 0;
     // A frame's return address is the next frame's address, so each frame is
     // reported when the next one has been unwound.
@@ -186,29 +189,36 @@ StackWalker::~StackWalker() = default;
 void StackWalker::showCallstack(const ucontext_t *context, ReadMemoryFunction readMemory,
                                 void *userData)
 {
-    if (!session_)
-        setUp();
     ucontext_t own;
     if (!context) {
         getcontext(&own);
         context = &own;
     }
+    showCallstackOf(getpid(), gettid(), *context, readMemory, userData);
+}
+
+void StackWalker::showCallstackOf(pid_t process, pid_t thread, const ucontext_t &context,
+                                  ReadMemoryFunction readMemory, void *userData)
+{
+    if (!session_)
+        setUp(process);
     StackWalkSession &session = *session_;
-    session.context = context;
+    session.context = &context;
     session.readMemory = readMemory;
     session.userData = userData;
-    session.thread = gettid();
-    walkFrames(*context);
+    session.thread = thread;
+    walkFrames(context);
     session.context = nullptr;
 }
 
-void StackWalker::setUp()
+void StackWalker::setUp(pid_t process)
 {
     session_ = std::make_unique<StackWalkSession>();
     StackWalkSession &session = *session_;
+    session.process = process;
     session.searchPath = buildSymbolSearchPath(givenSearchPath_.c_str(),
                                                options_ & SymbolBuildPath,
-                                               options_ & SymbolUseSymbolServer);
+                                               options_ & SymbolUseSymbolServer, process);
     session.debugInfoPath = debugInfoSearchPath(session.searchPath);
     session.debugInfoPathPointer = session.debugInfoPath.data();
     session.callbacks.find_elf = dwfl_linux_proc_find_elf;
@@ -220,7 +230,7 @@ void StackWalker::setUp()
         onLibraryError("SymInitialize", dwfl_errno(), 0);
     } else {
         dwfl_report_begin(session.dwfl);
-        int reported = dwfl_linux_proc_report(session.dwfl, getpid());
+        int reported = dwfl_linux_proc_report(session.dwfl, process);
         dwfl_report_end(session.dwfl, nullptr, nullptr);
         if (reported != 0)
             onLibraryError("SymInitialize", reported, 0);
@@ -230,12 +240,12 @@ void StackWalker::setUp()
     onSymbolSetup(session.searchPath.c_str(), symbolOptions, userName().c_str());
     if (!session.dwfl)
         return;
-    reportModules();
-    session.attached = dwfl_attach_state(session.dwfl, nullptr, getpid(), &ThreadCallbacks,
+    reportModules(process);
+    session.attached = dwfl_attach_state(session.dwfl, nullptr, process, &ThreadCallbacks,
                                          &session);
 }
 
-void StackWalker::reportModules()
+void StackWalker::reportModules(pid_t process)
 {
     StackWalkSession &session = *session_;
     // No exception may pass libdwfl's C frames, so the list is sized first.
@@ -251,7 +261,15 @@ void StackWalker::reportModules()
         return startA < startB;
     });
 
+    // Mapped data files (fonts, locale data) are modules to libdwfl, but no
+    // code is loaded from them.
+    const ExecutableRanges code = executableRanges(process);
     for (Dwfl_Module *module : modules) {
+        Dwarf_Addr moduleStart = 0, moduleEnd = 0;
+        dwfl_module_info(module, nullptr, &moduleStart, &moduleEnd, nullptr, nullptr, nullptr,
+                         nullptr);
+        if (!code.overlaps(moduleStart, moduleEnd))
+            continue;
         GElf_Addr bias = 0;
         Elf *elf = dwfl_module_getelf(module, &bias);
         int symbols = dwfl_module_getsymtab(module);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The call-stack walker: walks the calling thread's stack from a processor
 // context and reports the symbol set-up, the system, every module loaded in
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <ucontext.h>
 
 // Addresses print with the full width of a pointer: 16 upper-case hexadecimal
@@ -70,6 +72,13 @@ public:
     void showCallstack(const ucontext_t *context = nullptr, ReadMemoryFunction readMemory = nullptr,
                        void *userData = nullptr);
 
+    // Walks thread of another process from context, reading that process's
+    // memory through readMemory (the caller holds the right to, as its
+    // tracer). The lines are those of showCallstack, for that process: its
+    // modules, its program's directory in the search path.
+    void showCallstackOf(pid_t process, pid_t thread, const ucontext_t &context,
+                         ReadMemoryFunction readMemory, void *userData);
+
 protected:
     // The callbacks, in the order of the lines they produce. Each base
     // version formats its line(s) and calls onOutput.
@@ -84,8 +93,8 @@ protected:
     virtual void onOutput(const char *text);
 
 private:
-    void setUp();
-    void reportModules();
+    void setUp(pid_t process);
+    void reportModules(pid_t process);
     void walkFrames(const ucontext_t &context);
     // Looks one frame up and reports it; false when the walk ends with it.
     bool reportFrame(uintptr_t pc, bool activation, uintptr_t returnAddress,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The formats and place-holder texts of the walker's lines, the same on every
 // platform. STACKWALKER_ADDRESS_FORMAT comes from StackWalker.h.

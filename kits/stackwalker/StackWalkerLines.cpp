@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of the walker's base callbacks. They run wherever the walk runs,
 // in normal context or in the crashed process's context.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs in normal context and, inside a crash report, in the crashed
 // process's context.
 
@@ -28,10 +29,12 @@ void appendEntry(std::string &path, std::string_view entry)
     path.push_back(Separator);
 }
 
-std::string programDirectory()
+std::string programDirectory(pid_t process)
 {
+    const std::string link =
+        process == 0 ? std::string("/proc/self/exe") : "/proc/" + std::to_string(process) + "/exe";
     char buffer[ValueLimit + 1];
-    ssize_t length = readlink("/proc/self/exe", buffer, ValueLimit);
+    ssize_t length = readlink(link.c_str(), buffer, ValueLimit);
     if (length <= 0)
         return {};
     std::string_view exe(buffer, static_cast<std::size_t>(length));
@@ -43,7 +46,8 @@ std::string programDirectory()
 
 }  // namespace
 
-std::string buildSymbolSearchPath(const char *givenPath, bool buildPath, bool symbolServer)
+std::string buildSymbolSearchPath(const char *givenPath, bool buildPath, bool symbolServer,
+                                  pid_t process)
 {
     std::string path;
     if (givenPath && *givenPath)
@@ -55,7 +59,7 @@ std::string buildSymbolSearchPath(const char *givenPath, bool buildPath, bool sy
     char cwd[ValueLimit + 1];
     if (getcwd(cwd, sizeof cwd))
         appendEntry(path, cwd);
-    std::string programDir = programDirectory();
+    std::string programDir = programDirectory(process);
     if (!programDir.empty())
         appendEntry(path, programDir);
     for (const char *name : {"_NT_SYMBOL_PATH", "_NT_ALTERNATE_SYMBOL_PATH"}) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lock of the log's process-wide state: it must exist from the moment
 // the process is loaded to its very end (constant-initialised, never torn

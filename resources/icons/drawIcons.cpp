@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's three pictures at build time, so that they are made
 // from this source rather than kept as opaque binaries:
 //   Sendrik.ico                     the window icon, several sizes in one file
 //   ikona_Sendrik_aboutDialog.png   the 32 x 32 product picture
 //   logo_morvane.png                the 245 x 67 logo of the About dialog
-// Usage: drawIcons <output directory>
+//   hicolor/<n>x<n>/apps/<name>.png  the desktop's icon at each size given
+// Usage: drawIcons <output directory> <desktop icon name> <size>...
 
 #include <QBuffer>
 #include <QDataStream>
@@ -175,13 +177,36 @@ bool writePng(const QString &path, const QImage &image)
     return false;
 }
 
+bool writeHicolorIcons(const QDir &out, const QString &name, const QList<int> &sizes)
+{
+    for (int size : sizes) {
+        const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
+        if (!out.mkpath(folder)) {
+            std::fprintf(stderr, "drawIcons: cannot create %s\n", qPrintable(out.filePath(folder)));
+            return false;
+        }
+        if (!writePng(out.filePath(folder + QLatin1Char('/') + name + QLatin1String(".png")), productPicture(size)))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: drawIcons <output directory>\n");
+    QList<int> hicolorSizes;
+    for (int i = 3; i < argc; ++i) {
+        bool number = false;
+        hicolorSizes.append(QByteArray(argv[i]).toInt(&number));
+        if (!number || hicolorSizes.last() < 1) {
+            std::fprintf(stderr, "drawIcons: not an icon size: %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: drawIcons <output directory> <desktop icon name> <size>...\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -197,6 +222,7 @@ int main(int argc, char *argv[])
     const bool ok = writeIco(out.filePath(QStringLiteral("Sendrik.ico")), icoImages) &&
                     writePng(out.filePath(QStringLiteral("ikona_Sendrik_aboutDialog.png")),
                              productPicture(ProductPictureSize)) &&
-                    writePng(out.filePath(QStringLiteral("logo_morvane.png")), logo());
+                    writePng(out.filePath(QStringLiteral("logo_morvane.png")), logo()) &&
+                    writeHicolorIcons(out, QString::fromLocal8Bit(argv[2]), hicolorSizes);
     return ok ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every register access of the program, in order and from any thread, named
 // as in the register map ("W IRQ_ACK=3", "R IRQ_STATUS=1"), together with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transfer's millisecond clock tied to the simulated card's model time,
 // so that a budget runs out where the card's waits time out, however fast

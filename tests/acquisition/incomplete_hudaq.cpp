@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device library that lacks HudaqWaitForIrq, for the loader's tests.
 #include "hudaq.h"
 

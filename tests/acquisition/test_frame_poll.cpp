@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame poll on the simulated card: new, repeated and wrong identifiers
 // with their log lines, the picture fitted before the identifier test and
 // kept while the size stays, the copy of the card's pixels, and frames that
@@ -5,6 +6,7 @@
 
 #include "CardClock.h"
 #include "FramePoll.h"
+#include "ImagePictures.h"
 #include "LogCapture.h"
 #include "SimCardTest.h"
 
@@ -18,13 +20,7 @@
 
 namespace {
 
-struct Line {
-    int level;
-    std::string text;
-    bool operator==(const Line &) const = default;
-};
-
-void PrintTo(const Line &line, std::ostream *out) { *out << "level " << line.level << " \"" << line.text << '"'; }
+using Line = LogCapture::Line;
 
 class FramePollTest : public SimCardTest {
 protected:
@@ -43,20 +39,10 @@ protected:
         clock.emplace(h, 0);
     }
 
-    PolledFrame poll() { return pollFrame(h, lastFrameId, frameCount, image, spare); }
+    PolledFrame poll() { return pollFrame(h, lastFrameId, frameCount, &pictures); }
 
     // The log lines since the last call, without their prefix.
-    std::vector<Line> lines()
-    {
-        std::vector<Line> result;
-        for (const LogCapture::Line &l : capture.take()) {
-            std::string text = l.text.substr(LogPrefixLength);
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            result.push_back({l.level, text});
-        }
-        return result;
-    }
+    std::vector<Line> lines() { return capture.takeTexts(); }
 
     // The picture shows the card's pixels of that frame (the fourth byte of
     // a pixel carries no colour).
@@ -82,8 +68,8 @@ protected:
     std::optional<CardClock> clock;
     uint32_t lastFrameId = UINT32_MAX;
     uint32_t frameCount = 0;
-    std::unique_ptr<QImage> image = std::make_unique<QImage>(512, 400, QImage::Format_RGB32);
-    std::unique_ptr<QImage> spare;
+    ImagePictures pictures;
+    std::unique_ptr<QImage> &image = pictures.image = std::make_unique<QImage>(512, 400, QImage::Format_RGB32);
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interrupt thread on the simulated card: exit codes, counting and
 // signalling per channel before the acknowledge, the stop flag, and the end
 // of acquisition, joined or, when the thread does not end in time, detached

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loader: the five functions by name, and a library that cannot be used
 // logged once at level 2 (E) and treated as no card.
 

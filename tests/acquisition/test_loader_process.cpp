@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process's device library: named by HUDAQ_LIBRARY (the test is run with
 // it pointing at a missing file, empty, and at the simulated card), loaded
 // once on first use.

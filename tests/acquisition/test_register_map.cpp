@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register map against the card's documented table.
 
 #include "GrabberRegisters.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register sequences: every access, in order, seen through the register
 // accessor's observer, on register memory with nothing behind it.
 

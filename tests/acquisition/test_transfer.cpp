@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DMA transfer of one frame on the simulated card: the pixels, the order
 // of the accesses with the clean-up after every started transfer, the one
 // second budget on a millisecond count that may wrap, and the failures that

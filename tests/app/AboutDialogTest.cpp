@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About dialog: fixed texts, version lines, size, and the ways it closes.
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration-file check, the self-check and the user-manual command.
 
 #include <QAbstractButton>
@@ -14,8 +15,12 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "LogCapture.h"
 #include "ModalAnswer.h"
+#include "SpecialFiles.h"
 #include "Pelvar_TestGui.h"
 #include "logging/LogMessage.h"
 
@@ -62,6 +67,23 @@ TEST_F(Configuration, UnopenableFileGivesOneErrorLineWithThePathAsGiven)
     const QString directives = directory.filePath("%s%n%x.conf");
     const QString aDirectory = directory.path();
     for (const QString &path : {missing, relative, directives, aDirectory}) {
+        logCapture().clear();
+        window.checkConfigurationFile(path);
+        EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(path)}) << path.toStdString();
+    }
+}
+
+// None of these may block the check, and none counts as a configuration file.
+TEST_F(Configuration, SpecialFilesAreUnopenableWithoutBlocking)
+{
+    const QString fifo = directory.filePath("fifo.conf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = directory.filePath("socket.conf");
+    ASSERT_TRUE(plantSocket(socketPath.toStdString()));
+    const QString link = directory.filePath("link.conf");
+    ASSERT_TRUE(QFile::link(fifo, link));
+
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), socketPath, directory.path(), link}) {
         logCapture().clear();
         window.checkConfigurationFile(path);
         EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(path)}) << path.toStdString();

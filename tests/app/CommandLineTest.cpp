@@ -1,12 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "--version" shows the About dialog before the window is shown; the rest of
 // the command line is tested on the whole program (ProgramTest).
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "AboutDialog.h"
 #include "CommandLine.h"
+#include "CommandLineOptions.h"
 #include "LogCapture.h"
 #include "ModalAnswer.h"
 #include "Pelvar_TestGui.h"
@@ -43,6 +49,53 @@ TEST(CommandLine, VersionShowsTheAboutDialogEachTimeWhileTheWindowIsHidden)
         {Debug, "Command line argument --version."},
     };
     EXPECT_EQ(logCapture().lines(), expected);
+}
+
+struct StepsCase {
+    std::vector<const char *> arguments;  // argv[0] left out
+    std::vector<std::pair<CommandLineStep::Kind, std::string>> steps;
+};
+
+TEST(CommandLineSteps, FollowTheArgumentsInOrder)
+{
+    using S = CommandLineStep;
+    const StepsCase cases[] = {
+        {{}, {}},
+        {{"-c"}, {{S::LogArgument, "-c"}}},
+        {{"--config", "a.conf", "-c", "-L"},
+         {{S::LogArgument, "--config"}, {S::ConfigurationFile, "a.conf"}, {S::LogArgument, "-c"},
+          {S::ConfigurationFile, "-L"}}},
+        {{"-L", "", "--version", "--Config", "--config=x"},
+         {{S::LogArgument, "-L"}, {S::Locale, ""}, {S::LogArgument, "--version"}, {S::AboutDialog, ""},
+          {S::LogArgument, "--Config"}, {S::LogArgument, "--config=x"}}},
+    };
+    for (const StepsCase &c : cases) {
+        std::vector<const char *> argv{"quorvel"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<std::pair<S::Kind, std::string>> steps;
+        for (const S &step : commandLineSteps(int(argv.size()), argv.data()))
+            steps.emplace_back(step.kind, std::string(step.text));
+        EXPECT_EQ(steps, c.steps) << c.arguments.size() << " arguments";
+    }
+}
+
+TEST(CommandLine, ConfigurationFileNameReachesTheFileSystemByteForByte)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    // Latin-1 bytes, not valid UTF-8: a decoded and re-encoded name would
+    // lose them.
+    const std::string name = directory.path().toStdString() + "/Einstellungen-\xe4\xdf.conf";
+    std::ofstream(name) << "x";
+    Pelvar_TestGui window;
+    logCapture().clear();
+
+    const char *arguments[] = {"quorvel", "-c", name.c_str()};
+    QString locale;
+    processCommandLine(3, const_cast<char **>(arguments), window, locale);
+
+    const std::vector<CapturedLine> expected = {{Debug, "Command line argument -c."}};
+    EXPECT_EQ(linesBesidesSelfCheck(), expected);
 }
 
 }  // namespace

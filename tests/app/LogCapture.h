@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A log target for tests: keeps every line the log dispatches, as level and
 // text (the line without its prefix and line feed).

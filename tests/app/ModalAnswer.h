@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the next modal window that opens: polls for it from the event loop
 // that the modal window runs, then hands it to the answer. A window that

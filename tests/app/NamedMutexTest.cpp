@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The named mutex: a lock file that other processes can detect, safe in a
 // shared directory.
 
@@ -90,6 +91,36 @@ TEST_F(NamedMutex, PlantedFilesAreNeitherFollowedNorTruncatedNorWaitedOn)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(openLockFile(fifo), -1);
     EXPECT_EQ(openLockFile(directory.path().toStdString()), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A lock file that cannot be taken is said in the one warning start-up logs;
+// the per-user name is taken instead when it can be.
+TEST_F(NamedMutex, LockFileThatCannotBeTakenGivesOneWarning)
+{
+    const char *saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved ? saved : "";
+    const std::string fifoName = "quorvel-test-fifo-" + std::to_string(::getpid());
+    const std::string fifo = "/tmp/" + fifoName;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string global = "Global\\" + fifoName;
+    ::setenv("XDG_RUNTIME_DIR", directory.path().toLocal8Bit().constData(), 1);
+
+    EXPECT_EQ(takeNamedMutex(global.c_str(), "local"),
+              "Named mutex: lock file \"" + fifo + "\" cannot be taken: No such device or address; \"" +
+                  path("local") + "\" is held instead.");
+    EXPECT_TRUE(instanceDetected(path("local")));
+
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(takeNamedMutex(global.c_str(), "local"),
+              "Named mutex: lock file \"" + fifo + "\" cannot be taken: No such device or address; \"local\" has no "
+              "place for its lock file either; the program runs without a named mutex.");
+    ::unlink(fifo.c_str());
+    if (saved)
+        ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program started as a process on the offscreen platform, with a
 // table of command lines, each checked against the log file it writes.
 // The program is ended as a user's session would end it: SIGTERM, which

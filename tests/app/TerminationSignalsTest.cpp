@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A termination request closes the window like its close button.
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the translations for a locale, and what they reach: the texts made
 // after loading, not the window's, which are set once before.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user manual: rendered beside the program, and opened from below the
 // program's directory whatever the working directory. This test program runs
 // from a directory that holds a copy of the manual in Doc/.
@@ -13,16 +14,9 @@
 
 #include "ModalAnswer.h"
 #include "Pelvar_TestGui.h"
+#include "UrlRecorder.h"
 
 namespace {
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 TEST(UserManual, IsAPdfWithItsPagesAndScreenshots)
 {
@@ -36,7 +30,8 @@ TEST(UserManual, IsAPdfWithItsPagesAndScreenshots)
                                               .match(QString::fromLatin1(pdf));
     ASSERT_TRUE(pages.hasMatch());
     EXPECT_GE(pages.captured(1).toInt(), 4);
-    EXPECT_EQ(pdf.count("/Subtype /Image"), 2);
+    // The main window, the About dialog and the frame statistics window.
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 3);
 }
 
 TEST(UserManual, OpensFromTheProgramsDirectoryNotTheWorkingDirectory)
@@ -59,5 +54,3 @@ TEST(UserManual, OpensFromTheProgramsDirectoryNotTheWorkingDirectory)
 }
 
 }  // namespace
-
-#include "UserManualTest.moc"

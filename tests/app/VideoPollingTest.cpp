@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame polling and the status bar of the main window on the simulated
 // card: live pictures in the label, counts and rates of both channels.
 

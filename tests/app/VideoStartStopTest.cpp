@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting, stopping, attaching and detaching video from the main window on
 // the simulated card: the message boxes, the control words, the timers, the
 // one frame-timer connection, the interrupt thread and the card's release.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "VideoWindow.h"
 
 #include <QAction>
@@ -9,6 +10,8 @@
 
 #include <chrono>
 #include <cstdlib>
+
+#include "acquisition/RunReport.h"
 
 namespace {
 
@@ -103,6 +106,7 @@ void VideoWindow::tick() const
 std::vector<CapturedLine> VideoWindow::lines()
 {
     std::vector<CapturedLine> fresh = linesBesidesSelfCheck();
+    std::erase_if(fresh, [](const CapturedLine &line) { return isRunReportLine(line.text); });
     logCapture().clear();
     return fresh;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window on the simulated card (manual clock) for tests of the
 // video slots: slots invoked by name as the meta-object system does, frames
@@ -54,7 +55,8 @@ protected:
     // One timeout of the frame timer, as the timer gives it.
     void tick() const;
 
-    // The log lines since the last call, the self-check left out.
+    // The log lines since the last call, the self-check and the run's own
+    // statistics lines left out.
     std::vector<CapturedLine> lines();
     HudaqSimRegisterStats stats(int region, uint32_t offset) const;
     // The label's picture, and the card's pixels of a frame it remembers,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's form: what a user can see and reach.
 
 #include <QAction>
@@ -59,11 +60,13 @@ TEST_F(WindowLayout, MenusShowExactlyTheUsersEntries)
         titles << action->text();
         entries.push_back(visibleEntries(action->menu()));
     }
-    EXPECT_EQ(titles, (QStringList{"Command", "Tools", "Help"}));
+    // The form's three menus as they are, then the statistics menu.
+    EXPECT_EQ(titles, (QStringList{"Command", "Tools", "Help", "Statistics"}));
     const std::vector<QStringList> expected = {
         {"Exit app"},
         {"Start Video", "Stop Video", "Settings", "Store bitmaps", "Dual pixel"},
         {"User manual", "About"},
+        {"Frame statistics"},
     };
     EXPECT_EQ(entries, expected);
 }

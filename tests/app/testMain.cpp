@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget tests run with a QApplication on the offscreen platform and with
 // the log's one test target attached, as start-up attaches the program's.
 // The window reaches the simulated card through the program's own loader,

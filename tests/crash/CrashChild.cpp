@@ -1,41 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that sets up the log in the directory it is given, installs the
-// crash handler and then crashes in the way it is asked to. The crash tests
-// run it and read what it left behind. Each crashing line carries a marker
-// comment, by which the tests find its number.
+// crash handler and then crashes in the way it is asked to, on the thread it
+// is asked to. The crash tests run it and read what it left behind. Each
+// crashing line carries a marker comment, by which the tests find its number.
 //
-//   crash_child <mode> <log directory>
+//   crash_child <kind> <thread> <log directory>
+//
+// Before it crashes it logs BeforeCrashLine and has it written, so that the
+// tests can tell that nothing logged before the crash was lost.
 
+#include "AlternateSignalStack.h"
 #include "CrashHandler.h"
+#include "InterruptThread.h"
 #include "LogFile.h"
 #include "LogMessage.h"
-#include "MessageTarget.h"
+#include "ThreadStart.h"
 #include "VersionNote.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <latch>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <malloc.h>
 #include <mutex>
+#include <sched.h>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 // The version data a module line shows, as the program embeds its own.
 QUORVEL_VERSION_NOTE("1.2.3.4", "crash_child");
 
+// Reaches the log file's ring lock, to hold it as a producer stuck inside
+// its critical section would.
+class LogFileTestAccess {
+public:
+    static std::mutex &ringLock(LogFile &file) { return file.ringLock; }
+};
+
 namespace {
 
 constexpr int LogLevel = Debug;
+constexpr const char *BeforeCrashLine = "The last line before the crash.";
 // Long enough for any report here; short enough for the test that waits
 // for it.
 constexpr unsigned ShortWatchdogSeconds = 1;
+// A block the C library's allocator keeps in its arena (neither a small
+// cached block nor a mapping of its own).
+constexpr std::size_t ArenaBlockSize = 4000;
+constexpr std::size_t OverrunBytes = 64;
 
 int *volatile nullTarget = nullptr;
+// Takes results the compiler would otherwise drop with the call that
+// makes them.
+volatile int resultSink;
 volatile int one = 1;
 volatile int zero = 0;
 volatile int recursionLimit = INT_MAX;
@@ -72,103 +107,339 @@ __attribute__((noinline)) int recurse(int depth)
     return result + frame[0];
 }
 
-// A lock that another thread holds for ever, and a target that needs it:
-// the report blocks as it would on a lock the crashed code left held.
-std::mutex heldLock;
-
-class BlockingTarget : public MessageTarget {
-public:
-    BlockingTarget() : MessageTarget(Debug) {}
-    void outputMessage(int, const char *) override { std::lock_guard<std::mutex> guard(heldLock); }
-};
-
-void holdLockForever(std::latch &held)
+// The C library aborts these frees while it holds its arena's lock.
+__attribute__((noinline)) void freeTwice()
 {
-    std::lock_guard<std::mutex> guard(heldLock);
-    held.count_down();
-    std::mutex never;
-    std::unique_lock<std::mutex> lock(never);
-    std::condition_variable().wait(lock, [] { return false; });
+    char *volatile block = static_cast<char *>(std::malloc(ArenaBlockSize));
+    char *volatile after = static_cast<char *>(std::malloc(ArenaBlockSize));
+    block[0] = 1;
+    after[0] = 1;
+    std::free(block);
+    std::free(block);  // crash line: double free
+    asm volatile("" ::: "memory");  // keeps this frame: no tail call
 }
 
-// A target that itself faults on the first line of the call stack.
-class FaultingTarget : public MessageTarget {
-public:
-    FaultingTarget() : MessageTarget(Debug) {}
-    void outputMessage(int, const char *line) override
-    {
-        if (std::strstr(line, "CALL STACK "))
-            writeThroughNull(nullTarget);
+__attribute__((noinline)) void overrunAndFree()
+{
+    char *volatile block = static_cast<char *>(std::malloc(ArenaBlockSize));
+    char *volatile after = static_cast<char *>(std::malloc(ArenaBlockSize));
+    after[0] = 1;
+    std::memset(block, 0x7F, ArenaBlockSize + OverrunBytes);
+    // Stores right before a free are dead to the compiler.
+    asm volatile("" : : "r"(block) : "memory");
+    std::free(block);  // crash line: heap overrun
+    asm volatile("" ::: "memory");  // keeps this frame: no tail call
+}
+
+enum class Crash { NullWrite, Abort, Divide, Exception, Overflow, DoubleFree, HeapOverrun };
+
+// noexcept: an exception thrown on a thread whose code would catch it (the
+// log writer's) still ends in std::terminate, with its stack intact.
+void crashNow(Crash crash) noexcept
+{
+    switch (crash) {
+    case Crash::NullWrite:
+        writeThroughNull(nullTarget);
+        break;
+    case Crash::Abort:
+        callAbort();
+        break;
+    case Crash::Divide:
+        resultSink = divide(one, zero);
+        break;
+    case Crash::Exception:
+        throwUncaught();
+        break;
+    case Crash::Overflow:
+        resultSink = recurse(0);
+        break;
+    case Crash::DoubleFree:
+        freeTwice();
+        break;
+    case Crash::HeapOverrun:
+        overrunAndFree();
+        break;
     }
+}
+
+// What holds a lock while the crash happens.
+enum class Holder { None, RingLock, HeapLock };
+
+struct Plan {
+    Crash crash = Crash::NullWrite;
+    Holder holder = Holder::None;
 };
+
+// Blocks the calling thread for good; allocates nothing.
+[[noreturn]] void blockForever()
+{
+    std::mutex never;
+    std::unique_lock<std::mutex> lock(never);
+    for (;;)
+        std::condition_variable().wait(lock);
+}
+
+// The system call the thread tid is blocked in, -1 when it runs; read
+// without the heap, which the thread may hold.
+long blockingSystemCall(pid_t tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(tid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    char text[64] = {};
+    const ssize_t got = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0)
+        close(fd);
+    return got > 0 && text[0] != 'r' ? std::strtol(text, nullptr, 10) : -1;
+}
+
+// A stream whose pipe is full and never read: writing to it blocks.
+std::FILE *blockedStream()
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        std::abort();
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    char fill[4096] = {};
+    while (write(ends[1], fill, sizeof fill) > 0) {
+    }
+    fcntl(ends[1], F_SETFL, 0);
+    std::FILE *stream = fdopen(ends[1], "w");
+    setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
+// Another thread holds the main arena's lock for good: malloc_stats prints
+// each arena's figures while it holds that arena's lock, and its stream
+// blocks on the first of them.
+void holdHeapLock()
+{
+    std::FILE *stream = blockedStream();
+    std::atomic<pid_t> holder{0};
+    std::thread([&holder, stream] {
+        holder = gettid();
+        stderr = stream;
+        malloc_stats();
+    }).detach();
+    while (holder.load() == 0 || blockingSystemCall(holder.load()) != SYS_write)
+        sched_yield();
+}
+
+void holdRingLock()
+{
+    std::latch held(1);
+    std::thread([&held] {
+        LogFileTestAccess::ringLock(mainLogFile).lock();
+        held.count_down();
+        blockForever();
+    }).detach();
+    held.wait();
+}
+
+// The crashing thread waits here until every holder is in place.
+std::latch inPosition(1);
+std::latch go(1);
+Plan plan;
+
+void startHolders()
+{
+    if (plan.holder == Holder::RingLock)
+        holdRingLock();
+    else if (plan.holder == Holder::HeapLock)
+        holdHeapLock();
+}
+
+// On the crashing thread.
+void takePositionAndCrash() noexcept
+{
+    inPosition.count_down();
+    go.wait();
+    crashNow(plan.crash);
+}
+
+// From the main thread: once the crashing thread is in position.
+[[noreturn]] void startCrash()
+{
+    inPosition.wait();
+    startHolders();
+    go.count_down();
+    blockForever();
+}
+
+std::atomic<bool> writerArmed{false};
+
+// The log writer asks this whenever it opens the file: once armed, the
+// writer crashes here.
+bool freeSpaceOrCrash(const char *directory, uint64_t &bytesAvailable)
+{
+    if (writerArmed.exchange(false))
+        takePositionAndCrash();
+    return availableDiskSpace(directory, bytesAvailable);
+}
+
+void configureLog(const char *directory)
+{
+    mainLogFile.configure(directory, "Pelvar_GUI", "log", 2);
+}
 
 void setUpLogging(const char *directory)
 {
     mainLogFile.level = LogLevel;
-    mainLogFile.configure(directory, "Pelvar_GUI", "log", 2);
+    mainLogFile.setFreeSpaceQuery(freeSpaceOrCrash);
+    configureLog(directory);
     attachMessageTarget(&mainLogFile);
     logFlags = FlattenLines;
 }
 
+bool logHolds(const std::string &path, const char *text)
+{
+    std::ifstream in(path);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return content.find(text) != std::string::npos;
+}
+
+// Until the line is in the file, however long the writer waits for a core.
+void logBeforeCrash(const char *directory)
+{
+    LogMessage(Info, "%s", BeforeCrashLine).send();
+    const std::string path = std::string(directory) + "/Pelvar_GUI00.log";
+    while (!logHolds(path, BeforeCrashLine))
+        mainLogFile.flush(1, 1);
+}
+
+// No process may attach to this one, the crash walker included.
+void forbidPtrace()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ptrace, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+        || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        std::abort();
+}
+
+struct KindEntry {
+    std::string_view name;
+    Plan plan;
+};
+
+constexpr KindEntry Kinds[] = {
+    {"null", {Crash::NullWrite, Holder::None}},
+    {"abort", {Crash::Abort, Holder::None}},
+    {"divide", {Crash::Divide, Holder::None}},
+    {"exception", {Crash::Exception, Holder::None}},
+    {"overflow", {Crash::Overflow, Holder::None}},
+    {"double-free", {Crash::DoubleFree, Holder::None}},
+    {"heap-overrun", {Crash::HeapOverrun, Holder::None}},
+    {"ring-locked", {Crash::NullWrite, Holder::RingLock}},
+    {"heap-locked", {Crash::NullWrite, Holder::HeapLock}},
+    // The test points DEBUGINFOD_URLS at a server that never answers.
+    {"debuginfod", {Crash::NullWrite, Holder::None}},
+};
+
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: crash_child null-gui|null-worker|abort|divide|exception|overflow|"
-                 "before-logging|blocked-report|fault-in-report|two-threads <log directory>\n");
+                 "usage: crash_child <kind> gui|interrupt|writer|worker <log directory>\n"
+                 "       crash_child before-logging|no-ptrace|blocked-report|fault-in-report|"
+                 "two-threads main <log directory>\n"
+                 "kinds: null abort divide exception overflow double-free heap-overrun "
+                 "ring-locked heap-locked debuginfod\n");
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+int crashOnThread(std::string_view thread, int argc, char **argv)
 {
-    if (argc != 3)
-        return usage();
-    const std::string_view mode = argv[1];
-    if (mode != "before-logging")
-        setUpLogging(argv[2]);
-    installCrashReportFilter(mode == "blocked-report" ? ShortWatchdogSeconds
-                                                      : CrashWatchdogSeconds);
-
-    if (mode == "null-gui") {
+    if (thread == "gui") {
         QApplication application(argc, argv);
-        QTimer::singleShot(0, [] { writeThroughNull(nullTarget); });
+        QTimer::singleShot(0, [] {
+            startHolders();
+            crashNow(plan.crash);
+        });
         return application.exec();
     }
-    if (mode == "null-worker") {
-        std::thread([] { writeThroughNull(nullTarget); }).join();
-    } else if (mode == "before-logging") {
+    if (thread == "worker") {
+        std::thread([] {
+            runThreadStartHook();
+            takePositionAndCrash();
+        }).detach();
+        startCrash();
+    }
+    if (thread == "interrupt") {
+        static IrqThread irqThread;
+        irqThread.start(std::make_shared<IrqShared>([] {}, [] {}), [] {
+            installAlternateSignalStack();
+            takePositionAndCrash();
+        });
+        startCrash();
+    }
+    if (thread == "writer") {
+        // The writer opens its file again when it takes the new
+        // configuration.
+        writerArmed = true;
+        configureLog(argv[3]);
+        startCrash();
+    }
+    return usage();
+}
+
+int specialMode(std::string_view mode, const char *directory)
+{
+    if (mode == "before-logging") {
+        installCrashReportFilter();
         writeThroughNull(nullTarget);
-    } else if (mode == "abort") {
-        callAbort();
-    } else if (mode == "divide") {
-        return divide(one, zero);
-    } else if (mode == "exception") {
-        throwUncaught();
-    } else if (mode == "overflow") {
-        return recurse(0);
+    }
+    installCrashReportFilter(mode == "blocked-report" ? ShortWatchdogSeconds
+                                                      : CrashWatchdogSeconds);
+    setUpLogging(directory);
+    logBeforeCrash(directory);
+    if (mode == "no-ptrace") {
+        forbidPtrace();
+        writeThroughNull(nullTarget);
     } else if (mode == "blocked-report") {
-        static BlockingTarget blocking;
-        attachMessageTarget(&blocking);
-        std::latch held(1);
-        std::thread(holdLockForever, std::ref(held)).detach();
-        held.wait();
+        forbidPtrace();
+        holdHeapLock();
         writeThroughNull(nullTarget);
     } else if (mode == "fault-in-report") {
-        static FaultingTarget faulting;
-        attachMessageTarget(&faulting);
+        // A process whose own data is broken: the report faults reading it.
+        environ = reinterpret_cast<char **>(1);
         writeThroughNull(nullTarget);
     } else if (mode == "two-threads") {
         std::latch start(2);
         auto crash = [&start] {
+            runThreadStartHook();
             start.arrive_and_wait();
             writeThroughNull(nullTarget);
         };
         std::thread first(crash), second(crash);
         first.join();
         second.join();
-    } else {
-        return usage();
     }
-    return 0;
+    return usage();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4)
+        return usage();
+    const std::string_view kind = argv[1];
+    const std::string_view thread = argv[2];
+    for (const KindEntry &entry : Kinds) {
+        if (entry.name != kind)
+            continue;
+        plan = entry.plan;
+        // As the program does: the log writer is among the threads started
+        // after the handler, which give themselves an alternate stack.
+        installCrashReportFilter();
+        setUpLogging(argv[3]);
+        logBeforeCrash(argv[3]);
+        return crashOnThread(thread, argc, argv);
+    }
+    return specialMode(kind, argv[3]);
 }

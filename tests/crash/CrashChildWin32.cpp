@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows crash child: sets up the log in the directory it is given,
 // installs the crash handler and crashes in the way it is asked to. Each
 // crashing line carries a marker comment, by which the test finds its number.

@@ -1,7 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each test runs crash_child, which really crashes, and then reads how it
 // ended, its standard error and its log file.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <tuple>
 
 #include <cinttypes>
 #include <csignal>
@@ -31,6 +38,12 @@ constexpr const char *CallStackPrefix = "CALL STACK ";
 constexpr const char *FaultPrefix = "Access violation at ";
 constexpr const char *FaultSuffix = ", please report a bug.";
 constexpr const char *NullWrite = "(anonymous namespace)::writeThroughNull(int*)";
+constexpr const char *LineBeforeCrash = "The last line before the crash.";
+constexpr const char *InProcessWalkLine =
+    "The crash walker could not be started or could not attach; the call stack is walked "
+    "inside the crashed process.";
+constexpr const char *WatchdogLine = "The crash report did not finish in time; it is cut off.";
+constexpr char ElfMagic[] = "\x7f" "ELF";
 
 std::vector<std::string> readLines(const fs::path &path)
 {
@@ -75,11 +88,14 @@ struct Child {
     int exitCode = 0;
     std::vector<std::string> errors;     // standard error, line by line
     bool hasLog = false;
+    bool hasLineBeforeCrash = false;
     std::vector<std::string> report;     // texts of the log's report lines
 };
 
-// Runs the child in a directory of its own, which also takes its log.
-Child runChild(const std::string &mode)
+// Runs the child in a directory of its own, which also takes its log;
+// environment entries ("NAME=value") are added to its environment.
+Child runChild(const std::string &kind, const std::string &thread,
+               const std::vector<std::string> &environment = {})
 {
     char pattern[] = "/tmp/crash_test.XXXXXX";
     const char *directory = mkdtemp(pattern);
@@ -95,8 +111,10 @@ Child runChild(const std::string &mode)
         int errors = open((dir / ErrorsFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(errors, STDERR_FILENO);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        for (const std::string &entry : environment)
+            putenv(const_cast<char *>(entry.c_str()));
         if (chdir(directory) == 0)
-            execl(ChildProgram, ChildProgram, mode.c_str(), directory, nullptr);
+            execl(ChildProgram, ChildProgram, kind.c_str(), thread.c_str(), directory, nullptr);
         _exit(127);
     }
     int status = 0;
@@ -108,10 +126,14 @@ Child runChild(const std::string &mode)
     child.errors = readLines(dir / ErrorsFileName);
     child.hasLog = fs::exists(dir / LogFileName);
     for (const std::string &line : readLines(dir / LogFileName)) {
-        if (line.size() < LogPrefixLength || !startsWith(line, "F "))
+        if (line.size() < LogPrefixLength)
             continue;
         std::string text = line.substr(LogPrefixLength);
-        if (startsWith(text, CallStackPrefix) || startsWith(text, FaultPrefix))
+        child.hasLineBeforeCrash = child.hasLineBeforeCrash || text == LineBeforeCrash;
+        if (!startsWith(line, "F "))
+            continue;
+        if (startsWith(text, CallStackPrefix) || startsWith(text, FaultPrefix)
+            || text == InProcessWalkLine)
             child.report.push_back(text);
     }
     fs::remove_all(dir);
@@ -182,63 +204,211 @@ void expectLineOrder(const std::vector<std::string> &walk)
     }
 }
 
+// The child's source file as a frame line names it: the full path, or a
+// path relative to the build folder where the compiler was told to write
+// relative paths (a compiler cache that shares objects between folders).
+bool isChildSource(const std::string &file)
+{
+    const std::string tail = "/tests/crash/CrashChild.cpp";
+    return file == ChildSource || (startsWith(file, ".") && endsWith(file, tail));
+}
+
 // A frame line names the function with the child's source file; with a
 // marker, at the marked line.
 bool hasFrame(const std::vector<std::string> &walk, const std::string &function,
               const std::string &marker)
 {
-    std::string prefix = std::string(ChildSource) + " (";
     std::string suffix = "): " + function;
     for (const std::string &line : walk) {
-        if (!startsWith(line, prefix) || !endsWith(line, suffix))
+        std::size_t open = line.find(" (");
+        if (open == std::string::npos || !isChildSource(line.substr(0, open))
+            || !endsWith(line, suffix))
             continue;
-        if (marker.empty() || line == prefix + std::to_string(markedLine(marker)) + suffix)
+        std::string number = line.substr(open + 2, line.size() - suffix.size() - open - 2);
+        if (marker.empty() || number == std::to_string(markedLine(marker)))
             return true;
     }
     return false;
 }
 
-struct CrashCase {
-    const char *mode;
+// Every module line names a file of loaded code (an ELF file, or the
+// kernel's virtual library): no mapped data file such as a font.
+void expectModulesAreCode(const std::vector<std::string> &walk)
+{
+    for (const std::string &line : walk) {
+        if (!isModuleLine(line) || startsWith(line, "[vdso"))
+            continue;
+        std::string path = line.substr(0, line.find(':'));
+        char magic[4] = {};
+        std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
+        EXPECT_EQ(std::string(magic, sizeof magic), std::string(ElfMagic, 4)) << line;
+    }
+}
+
+// A server that accepts connections (the kernel completes them) and never
+// answers: a debug-information query to it would wait for good.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr *>(&address), length), 0);
+        EXPECT_EQ(listen(fd_, 64), 0);
+        EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    }
+    ~SilentServer() { close(fd_); }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+
+    const std::string &url() const { return url_; }
+
+private:
+    int fd_ = -1;
+    std::string url_;
+};
+
+// The kinds of crash, each with how it ends and the frame it must show.
+struct CrashKind {
+    const char *name;
     int signal;
     const char *function;
     const char *marker;  // empty: the frame's line is not fixed
+    // Its fault lies in the C library's allocator, which AddressSanitizer
+    // replaces with its own (and then reports the fault itself).
+    bool needsLibcHeap;
 };
 
-class Crash : public ::testing::TestWithParam<CrashCase> {};
+constexpr CrashKind Kinds[] = {
+    {"null", SIGSEGV, NullWrite, "null write", false},
+    {"abort", SIGABRT, "(anonymous namespace)::callAbort()", "abort", false},
+    {"divide", SIGFPE, "(anonymous namespace)::divide(int, int)", "divide", false},
+    {"exception", SIGABRT, "(anonymous namespace)::throwUncaught()", "throw", false},
+    {"overflow", SIGSEGV, "(anonymous namespace)::recurse(int)", "", false},
+    {"double-free", SIGABRT, "(anonymous namespace)::freeTwice()", "double free", true},
+    {"heap-overrun", SIGABRT, "(anonymous namespace)::overrunAndFree()", "heap overrun", true},
+    {"ring-locked", SIGSEGV, NullWrite, "null write", false},
+    {"heap-locked", SIGSEGV, NullWrite, "null write", true},
+    {"debuginfod", SIGSEGV, NullWrite, "null write", false},
+};
 
-TEST_P(Crash, LeavesACompleteReportAndEndsWithItsSignal)
+constexpr const char *Threads[] = {"gui", "interrupt", "writer", "worker"};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
+// Runs one crash and checks its report: the fault line, the call stack
+// complete in the log and on standard error, in order, with the faulting
+// function at its line and modules of code only; the process ended with
+// the crash's signal before the watchdog; the log's line from before the
+// crash kept.
+void expectReportOf(const CrashKind &kind, const std::string &thread)
 {
-    const CrashCase &c = GetParam();
-    Child child = runChild(c.mode);
-    EXPECT_EQ(child.signal, c.signal) << "exit code " << child.exitCode;
+    SilentServer server;
+    std::vector<std::string> environment;
+    if (std::string(kind.name) == "debuginfod")
+        environment.push_back("DEBUGINFOD_URLS=" + server.url());
+    Child child = runChild(kind.name, thread, environment);
+    EXPECT_EQ(child.signal, kind.signal) << "exit code " << child.exitCode;
+    EXPECT_TRUE(child.hasLineBeforeCrash);
+    for (const std::string &line : child.errors)
+        EXPECT_NE(line, WatchdogLine);
     std::vector<std::string> walk = kitLines(child);
     expectCompleteReport(child);
     expectLineOrder(walk);
-    EXPECT_TRUE(hasFrame(walk, c.function, c.marker)) << c.function;
+    expectModulesAreCode(walk);
+    EXPECT_TRUE(hasFrame(walk, kind.function, kind.marker)) << kind.function;
+}
+
+// GTEST_SKIP ends only the function it is written in: each test skips with
+// its own.
+#define SKIP_WITHOUT_LIBC_HEAP(kind)                                                               \
+    if ((kind).needsLibcHeap && UnderAddressSanitizer)                                             \
+    GTEST_SKIP() << (kind).name << ": AddressSanitizer replaces the C library's allocator"
+
+std::string caseName(std::string name)
+{
+    for (char &c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+class Crash : public ::testing::TestWithParam<std::tuple<CrashKind, const char *>> {};
+
+TEST_P(Crash, LeavesACompleteReportAndEndsWithItsSignal)
+{
+    const auto &[kind, thread] = GetParam();
+    SKIP_WITHOUT_LIBC_HEAP(kind);
+    expectReportOf(kind, thread);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryKindOfCrash, Crash,
-    ::testing::Values(CrashCase{"null-gui", SIGSEGV, NullWrite, "null write"},
-                      CrashCase{"null-worker", SIGSEGV, NullWrite, "null write"},
-                      CrashCase{"abort", SIGABRT, "(anonymous namespace)::callAbort()", "abort"},
-                      CrashCase{"divide", SIGFPE, "(anonymous namespace)::divide(int, int)",
-                                "divide"},
-                      CrashCase{"exception", SIGABRT, "(anonymous namespace)::throwUncaught()",
-                                "throw"},
-                      CrashCase{"overflow", SIGSEGV, "(anonymous namespace)::recurse(int)", ""}),
-    [](const ::testing::TestParamInfo<CrashCase> &info) {
-        std::string name = info.param.mode;
-        for (char &c : name)
-            if (c == '-')
-                c = '_';
-        return name;
+    EveryKindOfCrash, Crash, ::testing::Combine(::testing::ValuesIn(Kinds), ::testing::ValuesIn(Threads)),
+    [](const ::testing::TestParamInfo<std::tuple<CrashKind, const char *>> &info) {
+        return caseName(std::get<0>(info.param).name) + "_on_" + std::get<1>(info.param);
     });
+
+// Two processes that keep both cores busy while the test runs.
+class BusyMachine : public ::testing::TestWithParam<CrashKind> {
+protected:
+    static constexpr int BusyProcesses = 2;
+    static constexpr int Repeats = 2;
+
+    void SetUp() override
+    {
+        for (pid_t &pid : busy_) {
+            pid = fork();
+            if (pid == 0) {
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            ASSERT_GT(pid, 0);
+        }
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : busy_) {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+
+private:
+    pid_t busy_[BusyProcesses] = {};
+};
+
+TEST_P(BusyMachine, EveryReportIsComplete)
+{
+    const CrashKind &kind = GetParam();
+    SKIP_WITHOUT_LIBC_HEAP(kind);
+    for (int repeat = 0; repeat < Repeats; ++repeat) {
+        for (const char *thread : Threads) {
+            SCOPED_TRACE(std::string(thread) + " thread, run " + std::to_string(repeat + 1));
+            expectReportOf(kind, thread);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfCrash, BusyMachine, ::testing::ValuesIn(Kinds),
+                         [](const ::testing::TestParamInfo<CrashKind> &info) {
+                             return caseName(info.param.name);
+                         });
 
 TEST(CrashReport, FaultAddressIsTheFaultingInstruction)
 {
-    Child child = runChild("null-gui");
+    Child child = runChild("null", "gui");
     ASSERT_FALSE(child.report.empty());
     uintptr_t fault = std::strtoull(child.report[0].c_str() + std::strlen(FaultPrefix), nullptr, 16);
     // The null write faults inside the program itself, whose module line
@@ -264,7 +434,7 @@ TEST(CrashReport, FaultAddressIsTheFaultingInstruction)
 // no versioned name.
 TEST(CrashReport, ModuleLinesHaveTheFileVersionWhereTheFileHasOne)
 {
-    Child child = runChild("null-worker");
+    Child child = runChild("null", "worker");
     bool sawProgram = false, sawLibdw = false;
     for (const std::string &line : kitLines(child)) {
         if (!isModuleLine(line))
@@ -283,7 +453,7 @@ TEST(CrashReport, ModuleLinesHaveTheFileVersionWhereTheFileHasOne)
 
 TEST(CrashReport, TwoThreadsCrashingAtOnceGiveOneReport)
 {
-    Child child = runChild("two-threads");
+    Child child = runChild("two-threads", "main");
     EXPECT_EQ(child.signal, SIGSEGV);
     expectCompleteReport(child);
     int faults = 0;
@@ -294,7 +464,7 @@ TEST(CrashReport, TwoThreadsCrashingAtOnceGiveOneReport)
 
 TEST(CrashReport, BeforeLoggingTheLinesStillReachStandardError)
 {
-    Child child = runChild("before-logging");
+    Child child = runChild("before-logging", "main");
     EXPECT_EQ(child.signal, SIGSEGV);
     EXPECT_FALSE(child.hasLog);
     std::vector<std::string> walk = kitLines(child);
@@ -302,17 +472,41 @@ TEST(CrashReport, BeforeLoggingTheLinesStillReachStandardError)
     EXPECT_TRUE(hasFrame(walk, NullWrite, "null write"));
 }
 
-TEST(CrashReport, BlockedReportIsCutOffByTheWatchdog)
+// The walker cannot attach: the report says so right after the fault line
+// and is walked inside the crashed process, complete all the same.
+TEST(CrashReport, WithoutPtraceTheReportIsWalkedInsideTheProcess)
 {
-    Child child = runChild("blocked-report");
+    Child child = runChild("no-ptrace", "main");
     EXPECT_EQ(child.signal, SIGSEGV);
-    ASSERT_FALSE(child.errors.empty());
-    EXPECT_EQ(child.errors.back(), "The crash report did not finish in time; it is cut off.");
+    EXPECT_TRUE(child.hasLineBeforeCrash);
+    ASSERT_GE(child.report.size(), 2u);
+    EXPECT_EQ(child.report[1], InProcessWalkLine);
+    EXPECT_NE(std::find(child.errors.begin(), child.errors.end(), InProcessWalkLine),
+              child.errors.end());
+    child.report.erase(child.report.begin() + 1);
+    std::vector<std::string> walk = kitLines(child);
+    expectCompleteReport(child);
+    expectLineOrder(walk);
+    expectModulesAreCode(walk);
+    EXPECT_TRUE(hasFrame(walk, NullWrite, "null write"));
 }
 
+// Walked inside the process (no ptrace) while another thread holds the
+// heap's lock: the walk blocks, and the watchdog ends the process.
+TEST(CrashReport, BlockedReportIsCutOffByTheWatchdog)
+{
+    if (UnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer replaces the C library's allocator";
+    Child child = runChild("blocked-report", "main");
+    EXPECT_EQ(child.signal, SIGSEGV);
+    ASSERT_FALSE(child.errors.empty());
+    EXPECT_EQ(child.errors.back(), WatchdogLine);
+}
+
+// The crashed process's own data is broken where the report reads it.
 TEST(CrashReport, FaultInsideTheReportEndsTheProcess)
 {
-    Child child = runChild("fault-in-report");
+    Child child = runChild("fault-in-report", "main");
     EXPECT_EQ(child.signal, SIGSEGV);
     EXPECT_TRUE(kitLines(child).empty());
 }

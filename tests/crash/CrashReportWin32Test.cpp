@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each test runs crash_child, which really crashes, and then reads how it
 // ended and the crash report in its log file.
 

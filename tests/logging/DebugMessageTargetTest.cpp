@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The debugger output target: standard error, lines of its own level only.
 
 #include "DebugMessageTarget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The target list: attaching, dispatch order, several threads sending at
 // once, and targets that are destroyed while others still send.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds a file open for reading, as a reader of the log would, until told to
 // let go:  HoldFileOpen FILE READY_EVENT RELEASE_EVENT
 // Signals READY_EVENT once the file is open; exits 1 when it cannot open it.

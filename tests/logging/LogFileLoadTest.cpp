@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several producers at full speed while the files rotate: every line is
 // whole, written once and in its producer's order, or accounted for by a
 // buffer-full mark.

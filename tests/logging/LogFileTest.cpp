@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log file: where it writes, what it writes, rotation, and its faults.
 
 #include "LogFileTestSupport.h"
@@ -65,28 +66,6 @@ TEST_F(LogFileTest, AppendsToTheFileWrittenLast)
     EXPECT_EQ(readFile(seriesName(directory, 40)), "old 40\n");
     EXPECT_FALSE(fs::exists(seriesName(directory, 42)));
 }
-
-// Sets the system's temporary directory for one test and puts it back.
-class TemporaryDirectory {
-public:
-    explicit TemporaryDirectory(const fs::path &path)
-    {
-        if (const char *old = std::getenv(TemporaryDirectoryVariable))
-            previous = old;
-        fs::create_directories(path);
-        ::setenv(TemporaryDirectoryVariable, path.string().c_str(), 1);
-    }
-    ~TemporaryDirectory()
-    {
-        if (previous)
-            ::setenv(TemporaryDirectoryVariable, previous->c_str(), 1);
-        else
-            ::unsetenv(TemporaryDirectoryVariable);
-    }
-
-private:
-    std::optional<std::string> previous;
-};
 
 TEST_F(LogFileTest, DirectoryIsTrimmedOrReplacedByTheTemporaryDirectory)
 {
@@ -246,34 +225,44 @@ TEST_F(LogFileTest, LowFreeSpaceIsReportedOnceUntilThereIsEnoughAgain)
 
 TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReportedOnceUntilTheNextConfigure)
 {
-    // A directory where the file should be: it cannot be opened for writing.
+    // The file cannot be opened in the log directory, nor in the temporary
+    // directory the log then turns to: no permission there, whoever we are
+    // (an existing file cannot be opened through a missing directory).
+    const fs::path temporary = directory / "tmp";
+    const TemporaryDirectory setTemporary(temporary);
     const std::string name = seriesName(directory, 0);
+    const std::string fallbackName = seriesName(temporary, 0);
     fs::create_directory(name);
+    fs::create_directory(fallbackName);
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    const std::string warning =
-        "LogFile: Cannot open log file " + name + ". Error: " + directoryAsFileError();
+    const std::string refused = "LogFile: Log file " + name + " is refused: the name is taken by a directory.";
+    const std::string fallbackRefused =
+        "LogFile: Log file " + fallbackName + " is refused: the name is taken by a directory.";
 
     file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
-    ASSERT_EQ(captured.waitFor(warning), 1u);
+    ASSERT_EQ(captured.waitFor(fallbackRefused), 1u);
     for (int i = 0; i < 5; ++i) {
         LogMessage(Info, "line %d while the file cannot be opened", i).send();
         file->flush(2, 5);
     }
-    EXPECT_EQ(captured.count(warning), 1u);
+    EXPECT_EQ(captured.count(refused), 1u);
+    EXPECT_EQ(captured.count(fallbackRefused), 1u);
 
     file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
-    EXPECT_EQ(captured.waitFor(warning, 2), 2u);
+    EXPECT_EQ(captured.waitFor(fallbackRefused, 2), 2u);
+    EXPECT_EQ(captured.count(refused), 2u);
 
-    fs::remove(name);
+    // The series is in the temporary directory now.
+    fs::remove(fallbackName);
     LogMessage(Info, "line once the file can be opened").send();
     waitUntilWritten(*file);
-    const std::string content = readFile(name);
+    const std::string content = readFile(fallbackName);
     EXPECT_NE(content.find("  line once the file can be opened\n"), std::string::npos);
-    EXPECT_NE(content.find("LogFile: File \"" + name + "\" opened."), std::string::npos);
+    EXPECT_NE(content.find("LogFile: File \"" + fallbackName + "\" opened."), std::string::npos);
     // The line in hand at the first failure was the first header's first
     // line; the second header's may have gone the same way.
     EXPECT_EQ(content.find("\n--- *** Start logging."), content.rfind("\n--- *** Start logging."));
-    EXPECT_EQ(captured.count(warning), 2u);
+    EXPECT_EQ(captured.count(refused), 2u);
 }
 
 TEST_F(LogFileTest, AnOldFileThatCannotBeDeletedIsReportedAndTheSeriesGoesOn)
@@ -364,10 +353,11 @@ TEST_F(LogFileTest, AFullRingGetsTheMarkAndDropsTheLinesAfterIt)
     expected += "a line after the writer caught up\n";
     EXPECT_EQ(maskTimes(readFile(seriesName(directory, 0))), expected);
 
-    // On an idle file flush returns before its first pause.
+    // On an idle file flush returns before its first pause. The pause is
+    // long, so that no load on the machine comes near it.
     const auto idleStart = Clock::now();
-    file->flush(10, 1000);
-    EXPECT_LT(Clock::now() - idleStart, 1000ms);
+    file->flush(1, 10000);
+    EXPECT_LT(Clock::now() - idleStart, 10000ms);
 }
 
 TEST_F(LogFileTest, LinesOfAnyLengthAreWrittenWholeAndInOrder)
@@ -415,7 +405,10 @@ TEST_P(LogFileWriterEnd, LeavesTheMarkerAndQueueingGoesOnWithoutWriting)
 
     EXPECT_EQ(captured.waitFor(masked(GetParam().report)), 1u);
     const fs::path marker = directory / LogFile::FailureMarkerName;
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i)
+    // The writer makes it right after its last word; only a fault waits
+    // the whole bound.
+    const auto deadline = Clock::now() + 10s;
+    while (!fs::exists(marker) && Clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(fs::exists(marker));
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogFileTestSupport.h"
 
 #include "LogMessage.h"
@@ -98,6 +99,22 @@ std::vector<std::string> LogFileTest::filesIn(const fs::path &in) const
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+TemporaryDirectory::TemporaryDirectory(const fs::path &path)
+{
+    if (const char *old = std::getenv(TemporaryDirectoryVariable))
+        previous = old;
+    fs::create_directories(path);
+    ::setenv(TemporaryDirectoryVariable, path.string().c_str(), 1);
+}
+
+TemporaryDirectory::~TemporaryDirectory()
+{
+    if (previous)
+        ::setenv(TemporaryDirectoryVariable, previous->c_str(), 1);
+    else
+        ::unsetenv(TemporaryDirectoryVariable);
 }
 
 void waitUntilWritten(LogFile &file)

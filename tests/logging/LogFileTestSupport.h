@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the log file's tests: a directory of each test's own, a
 // target that keeps every line the log dispatches, and file contents with
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -53,7 +55,17 @@ protected:
     CapturedLines captured;
 };
 
-// mainLogFile's sizes.
+// Sets the system's temporary directory for one test and puts it back.
+class TemporaryDirectory {
+public:
+    explicit TemporaryDirectory(const fs::path &path);
+    ~TemporaryDirectory();
+
+private:
+    std::optional<std::string> previous;
+};
+
+// The sizes of mainLogFile's series.
 constexpr uint32_t MainFileSize = 10000000;
 constexpr uint32_t MainFilesKept = 99;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that carries one kind of version note and does nothing else.
 
 #include "VersionNote.h"

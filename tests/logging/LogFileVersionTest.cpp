@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version note read back from files on disk, and the header lines that
 // show it.
 

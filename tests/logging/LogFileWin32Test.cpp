@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log file's Windows behaviour: others read the current file while it is
 // written, and an old file that a reader holds open is reported, not lost
 // track of.

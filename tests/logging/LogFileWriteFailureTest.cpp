@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log file when the system refuses a write part way: POSIX's file size
 // limit makes that happen on demand.
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
@@ -40,10 +42,10 @@ private:
     void (*previousHandler)(int) = SIG_DFL;
 };
 
-TEST_F(LogFileTest, AFailedWriteLosesTheLineItHitAndTheRestWait)
+TEST_F(LogFileTest, AFailedWriteLosesTheLineItHitLeavesNoHalfLineAndTheRestWait)
 {
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     waitUntilWritten(*file);
     const std::string name = seriesName(directory, 0);
     const std::string header = readFile(name);
@@ -64,20 +66,26 @@ TEST_F(LogFileTest, AFailedWriteLosesTheLineItHitAndTheRestWait)
     std::string expected = header;
     for (int i = 0; i < 10; ++i)
         expected += line(i);
-    expected += line(10).substr(0, lineLength / 2);
-    const std::string content = readFile(name);
-    ASSERT_EQ(content.substr(0, expected.size()), expected);
+    std::string content = readFile(name);
+    ASSERT_EQ(content.substr(0, expected.size()), expected) << "no half of line 10";
+    // Once writing works again, one warning says how many lines were lost
+    // and since when; it comes in among the lines that waited.
+    const std::regex lostLines("W \\d{4}/\\d\\d/\\d\\d [\\d:.]{12}  LogFile: (\\d+) lines could not be written to the "
+                               "log file, the first at \\d{4}/\\d\\d/\\d\\d [\\d:.]{12}\\.\\n");
+    std::smatch warning;
+    ASSERT_TRUE(std::regex_search(content, warning, lostLines)) << content;
+    const int lost = std::stoi(warning[1]);
+    content.erase(std::size_t(warning.position(0)), std::size_t(warning.length(0)));
     // Each wake-up while writing failed lost the line in hand; the lines
     // after it waited, in order, for the limit to go.
     const std::string rest = content.substr(expected.size());
-    int firstKept = 11;
-    while (firstKept < 30 && rest.compare(0, lineLength, line(firstKept)) != 0)
-        ++firstKept;
+    const int firstKept = 10 + lost;
     std::string kept;
     for (int i = firstKept; i < 30; ++i)
         kept += line(i);
     EXPECT_EQ(rest, kept + "after the limit was lifted\n");
     EXPECT_LE(firstKept, 22);
+    EXPECT_FALSE(std::regex_search(content, lostLines)) << "one warning";
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building a log line: prefix, text, flattening, cutting, the build-time and
 // send-time filters, SendNow and copies.
 

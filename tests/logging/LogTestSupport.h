@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A target that records what reaches it, and a fixture that gives each test
 // the log's process-wide state as it is at the start of the process.

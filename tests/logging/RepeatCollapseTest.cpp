@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Collapsing runs of identical messages into summary lines.
 
 #include "LogTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt signal target: its meta-object, its level test, Latin-1 conversion
 // and delivery on the receiver's thread.
 

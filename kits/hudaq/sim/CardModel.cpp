@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CardModel.h"
 
 #include <algorithm>
@@ -167,8 +168,10 @@ void CardModel::react(const RegisterWrite &write)
     case VideoControlB: {
         FrameClock &channel = channels_[write.reg == VideoControlA ? 0 : 1];
         const bool run = write.value & CardVideoRun;
-        if (run && !channel.running())
+        if (run && !channel.running()) {
+            prepareVideo();
             channel.start(clock_.now());
+        }
         else if (!run && channel.running())
             channel.stop();
         break;
@@ -191,6 +194,14 @@ void CardModel::react(const RegisterWrite &write)
     default:  // settings read when used, and stray writes already undone
         break;
     }
+}
+
+void CardModel::prepareVideo()
+{
+    dma_.pin();
+    // A frame larger than the buffer is never transferred, so never rendered.
+    const HudaqSimFrameInfo &frame = frames_.current().info;
+    frames_.reserve(size_t(std::min(frameBytes(frame), dma_.size()) / 4));
 }
 
 void CardModel::updateOwned(SimReg reg, uint32_t clear, uint32_t set)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated card: register memory, the two channels' frame clocks, the
 // interrupt line and the DMA engine, on the model's clock. The device calls
@@ -62,6 +63,8 @@ private:
     void look();
     void observe();
     void react(const RegisterWrite &write);
+    // Memory the transfers will use, made ready before a channel's clock starts.
+    void prepareVideo();
     // Sets a card-owned register to (value & ~clear) | set.
     void updateOwned(SimReg reg, uint32_t clear, uint32_t set);
     void setOwned(SimReg reg, uint32_t value) { updateOwned(reg, UINT32_MAX, value); }

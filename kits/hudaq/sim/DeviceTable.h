@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open cards by handle, shared by the C entry points. A call holds its
 // card for its whole duration, so a close on another thread never pulls the

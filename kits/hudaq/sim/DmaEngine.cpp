@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DmaEngine.h"
 
-#include "SimRegisters.h"
-
 #include "PageMemory.h"
+#include "SimRegisters.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +29,8 @@ DmaEngine::DmaEngine(uint64_t busAddress, uint64_t bytes) : bus_(busAddress), si
 }
 
 DmaEngine::~DmaEngine() { freePages(host_, size_); }
+
+void DmaEngine::pin() { populatePages(host_, size_); }
 
 unsigned char *DmaEngine::translate(uint64_t bus, uint64_t bytes) const
 {

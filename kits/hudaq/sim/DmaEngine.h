@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's DMA engine: the buffer in host memory with its bus address, the
 // descriptor fetch with its checks, the copy into the buffer, and the log of
@@ -29,6 +30,9 @@ public:
     uint64_t busAddress() const { return bus_; }
     void *hostAddress() const { return host_; }
     uint64_t size() const { return size_; }
+    // Maps every page of the buffer now, as a driver's locked DMA memory is,
+    // so that no transfer pays for page faults.
+    void pin();
 
     // Reads and checks the descriptor at descriptorBus and logs it. Returns
     // HUDAQ_SIM_DMA_PENDING when the transfer is accepted (request() then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One channel's frame clock. Frame n (1, 2, ...) is due n periods after the
 // start, computed from the start each time, so late processing never makes

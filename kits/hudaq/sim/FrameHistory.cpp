@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameHistory.h"
 
 #include "TestPattern.h"
@@ -20,6 +21,13 @@ const RecordedFrame *FrameHistory::find(uint32_t frameId) const
             return &f;
     }
     return nullptr;
+}
+
+void FrameHistory::reserve(size_t words)
+{
+    for (Slot &slot : cache_)
+        if (slot.pixels.size() < words)
+            slot.pixels.resize(words);
 }
 
 const uint32_t *FrameHistory::pixels(const RecordedFrame &frame)

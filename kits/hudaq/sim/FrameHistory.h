@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frames the card remembers (the last 256, by their descriptions) and a
 // small cache of rendered pictures, so that each frame is rendered at most
@@ -29,6 +30,9 @@ public:
     // The frame's pixels (width * height words), valid until the next call.
     const uint32_t *pixels(const RecordedFrame &frame);
     uint64_t rendered() const { return rendered_; }
+    // Makes room for pictures of words words ahead of time, so that the
+    // first renders do not pay for fresh memory.
+    void reserve(size_t words);
 
     static constexpr size_t Length = 256;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A 5 x 7 pixel font of digits, capital letters and a few signs, for the
 // captions a person reads on the card's pictures.

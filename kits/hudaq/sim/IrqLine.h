@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's interrupt line as the threads in HudaqWaitForIrq see it: each
 // waiter is answered 1 by the first interrupt raised after it began, 0 at its

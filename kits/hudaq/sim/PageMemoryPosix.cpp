@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PageMemory.h"
 
 #include <sys/mman.h>
@@ -13,6 +14,12 @@ void *allocatePages(std::size_t bytes) noexcept
 void freePages(void *pages, std::size_t bytes) noexcept
 {
     munmap(pages, bytes);
+}
+
+void populatePages(void *pages, std::size_t bytes) noexcept
+{
+    // A kernel without it leaves the pages to the first transfer.
+    madvise(pages, bytes, MADV_POPULATE_WRITE);
 }
 
 }  // namespace hudaqsim

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's two register regions in page-aligned memory, and how the card
 // finds the program's writes in them: it compares each register with what it

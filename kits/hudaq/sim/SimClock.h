@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's time in nanoseconds since it was opened: the steady clock, or a
 // manual clock that only moves when told to.

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimConfig.h"
 
+#include "ErrorLine.h"
 #include "SimFaults.h"
 #include "hudaq_sim_control.h"
 
@@ -86,7 +88,7 @@ std::optional<uint32_t> parsePattern(std::string_view s)
 
 std::string badValue(std::string_view key, std::string_view value, std::string_view expected)
 {
-    return "HUDAQ_SIM: bad value \"" + std::string(value) + "\" for " + std::string(key) +
+    return "HUDAQ_SIM: bad value " + quoted(value) + " for " + std::string(key) +
            ": expected " + std::string(expected);
 }
 
@@ -148,8 +150,8 @@ bool apply(SimConfig &c, std::string_view key, std::string_view value, std::stri
             return fail("real or manual");
         c.manualClock = value == "manual";
     } else {
-        *error = "HUDAQ_SIM: unknown key \"" + std::string(key) +
-                 "\" (known: width, height, rate1, rate2, pattern, bandwidth, buffer, busaddr, "
+        *error = "HUDAQ_SIM: unknown key " + quoted(key) +
+                 " (known: width, height, rate1, rate2, pattern, bandwidth, buffer, busaddr, "
                  "fault, resizeevery, clock)";
         return false;
     }
@@ -169,7 +171,7 @@ std::optional<SimConfig> parseSimConfig(std::string_view text, std::string *erro
             continue;
         const size_t equals = item.find('=');
         if (equals == std::string_view::npos) {
-            *error = "HUDAQ_SIM: \"" + std::string(item) + "\" is not a key=value pair";
+            *error = "HUDAQ_SIM: " + quoted(item) + " is not a key=value pair";
             return std::nullopt;
         }
         if (!apply(c, trim(item.substr(0, equals)), trim(item.substr(equals + 1)), error))

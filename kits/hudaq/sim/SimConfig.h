@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's configuration, read from HUDAQ_SIM ("key=value,key=value").
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimFaults.h"
+
+#include "ErrorLine.h"
 
 #include "hudaq_sim_control.h"
 
@@ -44,7 +47,7 @@ std::optional<uint32_t> parseFaults(std::string_view text, std::string *error)
                 found = &f;
         if (!found) {
             *error = name.empty() ? std::string("an empty fault name")
-                                  : "unknown fault \"" + std::string(name) + "\"";
+                                  : "unknown fault " + quoted(name);
             *error += " (known: " + knownNames() + ")";
             return std::nullopt;
         }

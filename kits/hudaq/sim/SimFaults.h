@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's faults by name: the one table that the configuration and the
 // control interface share. The bits are HUDAQ_SIM_FAULT_* of the control API.

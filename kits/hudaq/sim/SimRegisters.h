@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's register description: every register the model implements, with
 // its region, offset and how the card treats writes to it. The program keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's pictures as a pure function of the frame: the moving pattern,
 // the caption a person reads and the stamp a test reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five device functions of the simulated card: a thin C layer over the
 // card model. No exception leaves the library.
 

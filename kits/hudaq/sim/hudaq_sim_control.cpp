@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control interface of the simulated card, for tests: a thin C layer
 // over the card model.
 

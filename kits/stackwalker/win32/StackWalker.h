@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The call-stack walker on Windows: walks a thread's stack from a processor
 // context with the debug-help library (dbghelp, loaded at run time) and

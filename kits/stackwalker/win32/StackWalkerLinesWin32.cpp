@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of the walker's base callbacks on Windows. They run wherever the
 // walk runs, in normal context or inside a crash report.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk over dbghelp. It runs wherever the walk runs: in normal context,
 // or inside a crash report on the thread that faulted.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs in normal context and inside a crash report.
 
 #include "SymbolSearchPath.h"
@@ -43,7 +44,8 @@ std::string programDirectory()
 
 }  // namespace
 
-std::string buildSymbolSearchPath(const char *givenPath, bool buildPath, bool symbolServer)
+std::string buildSymbolSearchPath(const char *givenPath, bool buildPath, bool symbolServer,
+                                  pid_t /* only this process on Windows */)
 {
     std::string path;
     if (givenPath && *givenPath)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conformance suite's fixture: the simulated card opened through the
 // program's own loader (HUDAQ_LIBRARY points at libhudaq_sim.so) and driven

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conformance suite runs the simulated card through the program's loader,
 // which takes the library from HUDAQ_LIBRARY on its first use.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Configuration: HUDAQ_SIM keys and values, and what a bad one gives.
 
 #include "SimCardTest.h"
@@ -49,6 +50,12 @@ TEST_F(Config, BadKeyOrValueGivesOneLineNamingItAndNoCard)
         {"clock=slow", "for clock"},
         {"width=4096,height=3072,buffer=16", "buffer"},
         {"busaddr=FFFFFFFFFFF00000", "busaddr"},
+        // Line breaks and other control bytes in what is quoted stay escapes
+        // (found by fuzzing): the error is still one line.
+        {"fault=dma\n\ninfo", "\"dma\\x0A\\x0Ainfo\""},
+        {"wid\rth\n=1", "\"wid\\x0Dth\\x0A\""},
+        {"pattern=\"bars\"\x7F", "\"\\x22bars\\x22\\x7F\""},
+        {"\n", "\"\\x0A\" is not a key=value pair"},
     };
     for (const Case &c : cases) {
         HUDAQHANDLE handle = 0;

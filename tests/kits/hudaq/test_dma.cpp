@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DMA: the transferred pixels, the timing from the bandwidth, DMA_DONE and
 // its clean-up, the 64-bit bus addresses, and descriptors that must write
 // nothing.

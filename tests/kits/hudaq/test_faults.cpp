@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults: each one does what it says, from HUDAQ_SIM or switched at run time.
 
 #include "SimCardTest.h"

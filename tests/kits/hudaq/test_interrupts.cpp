@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Interrupts: HudaqWaitForIrq against the card's clock, several waiters at
 // once, the auto-advancing manual clock, and the real clock.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures: the patterns, the fourth byte, the caption, the stamp, and
 // rendering at most once per frame.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registers: the card's map against the program's, the regions, video
 // control, the frame clock and the write-one-to-clear status.
 

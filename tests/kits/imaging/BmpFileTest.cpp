@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exact bytes of whole BMP files as the writer leaves them on disk.
 
 #include <gtest/gtest.h>

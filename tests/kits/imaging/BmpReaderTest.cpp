@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Written files read back by an independent reader (Qt's BMP reader) show
 // the raster's pixels.
 

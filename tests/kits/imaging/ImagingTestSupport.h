@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the imaging tests share: whole files as bytes, rasters filled from a
 // pixel function, and the BMP layout written out by hand from the format's

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving by file name: the writer chosen by extension, and the reasons given
 // when nothing or not everything could be written.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -11,6 +13,7 @@
 #include <cstring>
 
 #include "ImagingTestSupport.h"
+#include "kits/files/RegularFile.h"
 #include "kits/imaging/PictureFile.h"
 
 namespace {
@@ -87,9 +90,24 @@ TEST_P(PictureFileFailure, GivesTheSystemsReason)
 
 INSTANTIATE_TEST_SUITE_P(Files, PictureFileFailure,
                          ::testing::Values(SystemFailure{"missing/Frame0.bmp", ENOENT},
-                                           SystemFailure{"taken.bmp", EISDIR},
                                            SystemFailure{"plain.bmp/Frame0.bmp", ENOTDIR}),
                          [](const auto &info) { return std::string(strerrorname_np(info.param.error)); });
+
+// A name held by anything but a regular file is never written through.
+TEST_F(PictureFile, NameTakenByADirectoryOrLinkIsRefused)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.bmp"));
+    EXPECT_FALSE(save(std::make_unique<Raster2D_8BitRGBA>(4, 4), "taken.bmp"));
+    EXPECT_EQ(error, nameTakenError(NameTakenBy::Directory));
+    EXPECT_EQ(error.message(), "the name is taken by a directory");
+
+    ASSERT_TRUE(save(std::make_unique<Raster2D_8BitRGBA>(), "plain.bmp"));
+    const Bytes before = readFileBytes(path("plain.bmp"));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(path("plain.bmp")), QString::fromStdString(path("link.bmp"))));
+    EXPECT_FALSE(save(std::make_unique<Raster2D_8BitRGBA>(4, 4), "link.bmp"));
+    EXPECT_EQ(error, nameTakenError(NameTakenBy::SymbolicLink));
+    EXPECT_EQ(readFileBytes(path("plain.bmp")), before);
+}
 
 TEST_F(PictureFile, PictureWithoutPixelsGivesTheHeaderAlone)
 {

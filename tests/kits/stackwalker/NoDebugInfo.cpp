@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NoDebugInfo.h"
 
 extern "C" __attribute__((noinline)) int noDebugInfoFunction(int value)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few POSIX calls of the tests that MinGW's C library lacks, in their
 // Windows form. The Windows build includes this header in every test source,

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Acquisition.h"
+
+#include "CardAccess.h"
+#include "HudaqLibrary.h"
+#include "LogMessage.h"
+
+#include <chrono>
+#include <system_error>
+
+namespace {
+
+// How long a start looks whether an earlier interrupt thread has ended.
+constexpr std::chrono::milliseconds IrqThreadEndCheck{1};
+
+}  // namespace
+
+Acquisition::Acquisition(FrameSignals::Emitter frame0ready, FrameSignals::Emitter frame1ready,
+                         FramePictures *pictures)
+    : irqShared(std::make_shared<IrqShared>(std::move(frame0ready), std::move(frame1ready))),
+      device(irqShared->device),
+      stopIrqThread(irqShared->stopIrqThread),
+      frame0Count(irqShared->frame0Count),
+      frame1Count(irqShared->frame1Count),
+      pictures_(pictures),
+      statistics_(irqShared->channelStatistics[0], irqShared->channelStatistics[1], irqShared->frame0Count)
+{
+}
+
+Acquisition::~Acquisition()
+{
+    if (!ended_)
+        end();
+}
+
+bool Acquisition::ensureCard()
+{
+    if (device != 0)
+        return true;
+    device = openCard();
+    if (device != 0)
+        return true;
+    const HudaqLibrary &library = hudaqLibrary();
+    if (library.loaded())
+        LogMessage(Error, "Start Video: no HUDAQ device found by the device library %s.", library.name().c_str())
+            .send();
+    else
+        LogMessage(Error, "Start Video: no HUDAQ device, the device library %s cannot be used.",
+                   library.name().c_str())
+            .send();
+    return false;
+}
+
+bool Acquisition::writeVideoControl(uint32_t word)
+{
+    return device != 0 && writeVideoControlWord(device, word);
+}
+
+void Acquisition::beginRun()
+{
+    endRun();
+    lastFrameId = UINT32_MAX;
+    statistics_.beginRun();
+}
+
+void Acquisition::endRun() { statistics_.endRun(); }
+
+bool Acquisition::startInterruptThread(std::function<void()> atStart)
+{
+    if (irqThread.isSet())
+        irqThread.waitFor(IrqThreadEndCheck);
+    if (irqThread.isSet())
+        return true;
+    stopIrqThread = false;
+    return irqThread.start(irqShared, std::move(atStart));
+}
+
+bool Acquisition::startVideo(bool dualPixel, FetchMode mode, std::function<void()> threadSetup)
+{
+    stopFetching();
+    if (!ensureCard())
+        return false;
+    writeVideoControl(videoStartWord(dualPixel));
+    beginRun();
+    if (mode == FetchMode::OnInterrupt) {
+        stopFetch_ = false;
+        // Taken before any interrupt can advance it, so that none is missed.
+        const uint32_t seen = irqShared->fetchSignal.load(std::memory_order_acquire);
+        irqShared->wakeOnFrame = true;
+        try {
+            fetchThread_ = std::thread([this, threadSetup, seen] {
+                if (threadSetup)
+                    threadSetup();
+                fetchLoop(seen);
+            });
+        } catch (const std::system_error &error) {
+            irqShared->wakeOnFrame = false;
+            LogMessage(Error, "The fetch thread cannot be started: %s.", error.what()).send();
+        }
+    }
+    return startInterruptThread(std::move(threadSetup));
+}
+
+void Acquisition::stopVideo(bool dualPixel)
+{
+    stopFetching();
+    writeVideoControl(videoStopWord(dualPixel));
+    endRun();
+}
+
+void Acquisition::stopFetching()
+{
+    if (!fetchThread_.joinable())
+        return;
+    irqShared->wakeOnFrame = false;
+    stopFetch_ = true;
+    irqShared->fetchSignal.fetch_add(1, std::memory_order_release);
+    irqShared->fetchSignal.notify_all();
+    fetchThread_.join();
+}
+
+void Acquisition::fetchLoop(uint32_t seen)
+{
+    uint64_t fetched = 0;
+    fetchLimitReached_ = false;
+    while (!stopFetch_.load(std::memory_order_acquire)) {
+        irqShared->fetchSignal.wait(seen, std::memory_order_acquire);
+        seen = irqShared->fetchSignal.load(std::memory_order_acquire);
+        if (stopFetch_.load(std::memory_order_acquire))
+            break;
+        const PolledFrame frame = pollFrame();
+        if (frame.toStore && storing_.load(std::memory_order_relaxed))
+            storeFrame(frame);
+        if (frame.pixels && fetchLimit_ != 0 && ++fetched >= fetchLimit_) {
+            fetchLimitReached_.store(true, std::memory_order_release);
+            break;
+        }
+    }
+}
+
+PolledFrame Acquisition::pollFrame()
+{
+    if (device == 0)
+        return {};
+    return ::pollFrame(device, lastFrameId, frameCount, pictures_, statistics_.running() ? &statistics_ : nullptr);
+}
+
+void Acquisition::storeFrame(const PolledFrame &frame)
+{
+    const uint32_t number = frameCount;
+    const bool written = frameStore.storeFrame(frameCount, frame.size.width, frame.size.height, frame.pixels);
+    if (statistics_.running())
+        statistics_.stored(written, number);
+}
+
+bool Acquisition::end()
+{
+    ended_ = true;
+    stopIrqThread = true;
+    stopFetching();
+    endRun();
+    return endAcquisition(irqThread, *irqShared, IrqThreadEndBound);
+}

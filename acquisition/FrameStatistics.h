@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The frame statistics of a run of video: the interrupt side, counted by
+// the interrupt thread in its two ChannelStatistics, and the fetch side,
+// counted here by the one thread that polls and fetches frames (the
+// window's GUI thread, or the engine's fetch thread). Any thread may take a
+// snapshot. Every failure kind is logged at level 2 (E) the first time it
+// happens in a run; those the interrupt thread sees are logged by the
+// fetching thread at its next poll (reportPending), since the interrupt
+// thread neither allocates nor locks.
+
+#include "ChannelStatistics.h"
+#include "GrabberSequences.h"
+#include "LogHistogram.h"
+#include "StatisticsSnapshot.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class FrameStatistics {
+public:
+    // channel1Count is the interrupt thread's count of channel 1 (frame0Count),
+    // read after each identifier to hold the identifiers against it.
+    FrameStatistics(ChannelStatistics &channel1, ChannelStatistics &channel2,
+                    const std::atomic<uint32_t> &channel1Count);
+    FrameStatistics(const FrameStatistics &) = delete;
+    FrameStatistics &operator=(const FrameStatistics &) = delete;
+
+    // While no frame is being fetched: clears the fetch side and begins a
+    // run on both channels.
+    void beginRun();
+    // Logs what is still pending and the summary lines (level 4, I); the
+    // counts stay until the next run. Nothing without a run.
+    void endRun();
+    bool running() const { return running_.load(std::memory_order_acquire); }
+
+    // ---- the fetching thread, in the order of a poll ----
+    // Logs first-failure lines of what the interrupt thread counted.
+    void reportPending();
+    void noResources();
+    void frameFormat(FrameSize size);
+    void repeat(uint32_t frameId);
+    void wrongFrame(uint32_t frameId);
+    void newIdentifier(uint32_t frameId);
+    void refused(uint32_t frameId, FrameSize size);
+    // A transfer that gave no pixels; dmaInfoFailed tells why.
+    void transferFailed(uint32_t frameId, bool dmaInfoFailed);
+    void transferred(uint64_t ns);
+    void checked(FrameCheck check, uint32_t frameId, uint32_t stampFrameId, uint32_t stampChannel);
+    void stored(bool written, uint32_t fileNumber);
+
+    // ---- any thread ----
+    StatisticsSnapshot snapshot() const;
+    // The last (at most max) interrupt times of channel 0 or 1, oldest first.
+    uint32_t interruptTimes(int channel, int64_t *times, uint32_t max) const;
+
+private:
+    using Counter = std::atomic<uint64_t>;
+
+    // Counts one of kind and logs its first-failure line, "at" seconds into
+    // the run, with the printf-formatted detail.
+    void fail(FailureKind kind, uint64_t by, const char *detailFormat, ...) __attribute__((format(printf, 4, 5)));
+    void logFirst(FailureKind kind, int64_t atNs, const char *detail);
+    static void add(Counter &counter, uint64_t by = 1)
+    {
+        counter.store(counter.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
+    }
+    void updateLostByIdentifiers();
+
+    std::array<ChannelStatistics *, 2> channels_;
+    const std::atomic<uint32_t> &channel1Count_;
+
+    std::atomic<bool> running_{false};
+    std::atomic<int64_t> startNs_{0};
+    std::atomic<int64_t> endNs_{0};
+
+    Counter fetched_{0}, verified_{0}, notStamped_{0}, torn_{0}, wrongChannel_{0}, mismatches_{0};
+    Counter gaps_{0}, repeats_{0}, wrongFrames_{0}, sizeChanges_{0}, stuck_{0};
+    Counter noDmaInfo_{0}, timeOuts_{0}, refused_{0}, noResources_{0}, stored_{0}, storeFailures_{0};
+    LogHistogram transfer_;
+    std::array<Counter, FailureKindCount> failureCounts_{};
+    std::array<std::atomic<int64_t>, FailureKindCount> failureFirstNs_{};
+    std::array<bool, FailureKindCount> lateLogged_{};  // the fetching thread's own
+
+    // The fetching thread's identifier bookkeeping.
+    bool haveFormat_ = false;
+    FrameSize lastFormat_{};
+    bool haveIdentifier_ = false;
+    uint32_t previousId_ = 0;
+    uint32_t firstIrqCount_ = 0;
+    uint32_t irqCountAtId_ = 0;  // when the current identifier was first read
+    bool stuckCounted_ = false;
+    uint64_t identifierAdvance_ = 0;
+    std::atomic<bool> identifiersCountFrames_{true};
+    std::atomic<uint64_t> lostByIdentifiers_{0};
+};

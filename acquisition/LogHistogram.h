@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Durations in nanoseconds counted in fixed log-spaced buckets: eight per
+// octave (about 9 % wide), exact below 8 ns, up to about 73 minutes (longer ones share the last bucket). Each
+// bucket also sums its values, so a percentile is the mean of the bucket
+// that holds it: exact where the values are alike, as a card's intervals
+// are. Recording is a few relaxed stores and never allocates; one thread
+// records, any thread may read.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+struct DurationSummary {
+    uint64_t count = 0;
+    uint64_t min = 0;  // nanoseconds; all 0 without values
+    uint64_t median = 0;
+    uint64_t p99 = 0;
+    uint64_t max = 0;
+};
+
+class LogHistogram {
+public:
+    static constexpr int SubBucketBits = 3;
+    static constexpr int SubBuckets = 1 << SubBucketBits;
+    static constexpr int Octaves = 40;
+    static constexpr int BucketCount = Octaves * SubBuckets;
+
+    static constexpr int bucketOf(uint64_t ns)
+    {
+        if (ns < SubBuckets)
+            return int(ns);
+        const int top = 63 - __builtin_clzll(ns);
+        const int index = (top - SubBucketBits + 1) * SubBuckets + int((ns >> (top - SubBucketBits)) & (SubBuckets - 1));
+        return index < BucketCount ? index : BucketCount - 1;
+    }
+    // The smallest value of bucket b.
+    static constexpr uint64_t bucketFloor(int b)
+    {
+        if (b < SubBuckets)
+            return uint64_t(b);
+        const int top = b / SubBuckets + SubBucketBits - 1;
+        return (uint64_t(SubBuckets) | uint64_t(b % SubBuckets)) << (top - SubBucketBits);
+    }
+
+    // The recording thread's calls.
+    void record(uint64_t ns) noexcept
+    {
+        const int b = bucketOf(ns);
+        const uint64_t n = count_.load(std::memory_order_relaxed);
+        if (n == 0 || ns < min_.load(std::memory_order_relaxed))
+            min_.store(ns, std::memory_order_relaxed);
+        if (ns > max_.load(std::memory_order_relaxed))
+            max_.store(ns, std::memory_order_relaxed);
+        counts_[b].store(counts_[b].load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        sums_[b].store(sums_[b].load(std::memory_order_relaxed) + ns, std::memory_order_relaxed);
+        count_.store(n + 1, std::memory_order_release);
+    }
+    void reset() noexcept;
+
+    // Any thread's.
+    uint64_t count() const { return count_.load(std::memory_order_acquire); }
+    // The value at fraction q (0 < q <= 1) of the values in order.
+    uint64_t quantile(double q) const;
+    DurationSummary summary() const;
+    // How many values each bucket holds.
+    void bucketCounts(std::array<uint32_t, BucketCount> &counts) const;
+
+private:
+    std::atomic<uint64_t> count_{0};
+    std::atomic<uint64_t> min_{0};
+    std::atomic<uint64_t> max_{0};
+    std::array<std::atomic<uint32_t>, BucketCount> counts_{};
+    std::array<std::atomic<uint64_t>, BucketCount> sums_{};
+};

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What a run of video comes to, from its statistics snapshot: the verdict
+// and the log's summary and first-failure lines. English texts for the log,
+// the check tool and its JSON; the window translates its own.
+
+#include "StatisticsSnapshot.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class Verdict : uint8_t {
+    Verified,        // every fetched frame verified, no failure
+    NotStamped,      // no failure, but frames without a stamp (a real card's)
+    Failed,          // at least one failure; the first is named
+    NothingFetched,  // no failure, and no frame fetched yet
+};
+
+struct RunVerdict {
+    Verdict verdict = Verdict::NothingFetched;
+    // For Failed: the failure that happened first, and when (nanoseconds
+    // into the run).
+    FailureKind firstFailure = FailureKind::LateChannel1;
+    int64_t firstFailureAtNs = 0;
+};
+
+RunVerdict runVerdict(const StatisticsSnapshot &snapshot);
+
+// "All frames verified", "Not stamped", "Failed: <first failure> at X s",
+// "No frame fetched".
+std::string verdictText(const RunVerdict &verdict);
+
+// A failure kind in a few words, as the log and the summaries name it:
+// "transfer time-out", "torn frame", ...
+const char *failureName(FailureKind kind);
+// A short key for machine-read output (JSON, CSV): "time_out", "torn", ...
+const char *failureKey(FailureKind kind);
+
+// "Channel 1: interrupts N, R fps, interval median X ms, p99 Y ms, late N, lost N."
+// (channel 0 or 1).
+std::string channelSummaryLine(const StatisticsSnapshot &snapshot, int channel);
+// "Frames: fetched N, verified N, not stamped N, torn N, identifier gaps N,
+// repeats N, wrong N, transfer failures N (no DMA information N, time-out N,
+// refused N), median transfer X ms, p99 Y ms."
+std::string framesSummaryLine(const StatisticsSnapshot &snapshot);
+
+// How the run's own lines begin.
+inline constexpr char FirstFailurePrefix[] = "First ";
+// Whether a log text (without its prefix) is one of the run's own lines: a
+// summary line or a first-failure line.
+bool isRunReportLine(std::string_view text);
+
+// "First <name> of this run, at T s: <detail>."
+std::string firstFailureLine(FailureKind kind, int64_t atNs, const char *detail);
+
+// Nanoseconds as milliseconds with two decimals, seconds with three.
+std::string milliseconds(uint64_t ns);
+std::string seconds(int64_t ns);

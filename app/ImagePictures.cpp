@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ImagePictures.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr int BytesPerPixel = 4;
+
+bool hasSize(const QImage &picture, int width, int height)
+{
+    return picture.width() == width && picture.height() == height;
+}
+
+// False when a line cannot be written (no memory to detach the picture).
+bool copyLines(QImage &picture, const void *pixels, stamp::StampReader *reader)
+{
+    const int lineBytes = picture.width() * BytesPerPixel;
+    const auto *source = static_cast<const uchar *>(pixels);
+    for (int i = 0; i < picture.height(); ++i) {
+        uchar *line = picture.scanLine(i);
+        if (!line)
+            return false;
+        std::memcpy(line, source + static_cast<size_t>(i) * lineBytes, lineBytes);
+        if (reader)
+            reader->row(uint32_t(i), reinterpret_cast<const uint32_t *>(line));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size)
+{
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    if (image && !hasSize(*image, width, height))
+        image.reset();
+    if (!image) {
+        auto fresh = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
+        if (fresh->isNull())
+            return false;
+        image = std::move(fresh);
+    }
+    return true;
+}
+
+bool takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels,
+               stamp::StampReader *reader)
+{
+    if (!spare || !hasSize(*spare, image->width(), image->height())) {
+        auto fresh = std::make_unique<QImage>(image->size(), QImage::Format_RGB32);
+        if (fresh->isNull()) {
+            spare.reset();
+            return copyLines(*image, pixels, reader);
+        }
+        spare = std::move(fresh);
+    }
+    if (!copyLines(*spare, pixels, reader))
+        return false;
+    std::swap(image, spare);
+    return true;
+}

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The window's pictures a frame is shown from. The label shows image; a new
+// frame is copied into a second picture of the same size, which then
+// becomes image. The picture written is thus never the one the label still
+// shows: Qt would first copy that one into fresh memory, which costs more
+// than the frame's own copy (about 23 ms for 1920 x 1080 against well under
+// 1 ms).
+
+#include "acquisition/FramePictures.h"
+
+#include <QImage>
+
+#include <memory>
+
+// Makes image a picture of the frame's size in 32-bit RGB: dropped when its
+// size differs, created when missing. False when no picture can be made.
+bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size);
+
+// Copies a frame of image's size (rows of width 32-bit pixels, packed) line
+// by line into spare, which is re-created only when its size differs from
+// image's, and swaps the two: image then holds the frame. Without memory for
+// spare the frame is copied into image itself. reader, when given, is handed
+// each line right after its copy; false when not every line reached it.
+bool takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels,
+               stamp::StampReader *reader = nullptr);
+
+class ImagePictures : public FramePictures {
+public:
+    bool fit(FrameSize size) override { return fitPicture(image, size); }
+    bool take(const uint32_t *pixels, stamp::StampReader *reader) override
+    {
+        return takeFrame(image, spare, pixels, reader);
+    }
+
+    std::unique_ptr<QImage> image;  // the picture on display
+    // The next frame is copied into this one, which then becomes image.
+    std::unique_ptr<QImage> spare;
+};

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The "Statistics" menu, after the form's menus, with "Frame statistics",
+// which opens the statistics window (made at the first choice, then shown
+// again). Its texts follow the language: the menu is made with the main
+// window, before the translations are loaded.
+
+#include <QObject>
+
+#include <memory>
+
+class FrameStatistics;
+class QAction;
+class QEvent;
+class QMainWindow;
+class QMenu;
+class StatisticsWindow;
+
+class StatisticsMenu : public QObject {
+    Q_OBJECT
+
+public:
+    // statistics must outlive this object.
+    explicit StatisticsMenu(const FrameStatistics &statistics);
+    ~StatisticsMenu() override;
+
+    // Adds the menu to the window's menu bar, after the menus it holds.
+    void addTo(QMainWindow *window);
+
+    // The statistics window, once it has been opened.
+    StatisticsWindow *statisticsWindow() const { return statisticsWindow_.get(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void open();
+    void setTexts();
+
+    const FrameStatistics &statistics_;
+    QMainWindow *mainWindow_ = nullptr;
+    QMenu *menu_ = nullptr;
+    QAction *entry_ = nullptr;
+    std::unique_ptr<StatisticsWindow> statisticsWindow_;
+};

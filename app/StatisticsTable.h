@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The statistics window's table: the run's verdict, then every counter of a
+// snapshot by name, in the window's language. Rows of a failure that has
+// happened are marked, so that the window shows them in red.
+
+#include <QList>
+#include <QString>
+
+#include "acquisition/RunReport.h"
+#include "acquisition/StatisticsSnapshot.h"
+
+enum class RowTone : uint8_t {
+    Plain,
+    Good,     // every frame verified
+    Caution,  // frames without a stamp: nothing failed, nothing verified
+    Failure,
+};
+
+struct TableRow {
+    QString name;
+    QString value;
+    RowTone tone = RowTone::Plain;
+};
+
+QList<TableRow> statisticsRows(const StatisticsSnapshot &snapshot);
+
+// The verdict as the window says it: "All frames verified", "Not stamped",
+// "Failed: <first failure> at T s" or "No frame fetched", translated.
+QString verdictDisplayText(const RunVerdict &verdict);
+// A failure kind's name, translated.
+QString failureDisplayName(FailureKind kind);
+
+// The rows as text, a tab between name and value, one line each.
+QString rowsAsText(const QList<TableRow> &rows);

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "StopSignals.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace check {
+
+namespace {
+
+std::atomic<int> signalsReceived{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+// The output files, prepared in normal context so that the handler only
+// reads fixed memory. A slot is in use while `used` is set; it is filled
+// before and cleared after, so the handler never sees a half-written path.
+struct AbortFile {
+    std::atomic<bool> used{false};
+    char path[PATH_MAX];
+    char renameTo[PATH_MAX];
+};
+constexpr int AbortFileSlots = 4;
+AbortFile abortFiles[AbortFileSlots];
+
+}  // namespace
+
+StopSignals::StopSignals()
+{
+    signalsReceived = 0;
+    installStopHandlers();
+}
+
+StopSignals::~StopSignals()
+{
+    restoreStopHandlers();
+    for (AbortFile &file : abortFiles)
+        file.used = false;
+}
+
+// Signal context: only async-signal-safe calls.
+bool StopSignals::onStopRequest() noexcept
+{
+    if (signalsReceived.fetch_add(1) == 0)
+        return false;
+    for (AbortFile &file : abortFiles) {
+        if (!file.used.load())
+            continue;
+        if (file.renameTo[0] != '\0')
+            rename(file.path, file.renameTo);
+        else
+            unlink(file.path);
+    }
+    return true;
+}
+
+bool StopSignals::stopRequested() noexcept
+{
+    return signalsReceived.load() != 0;
+}
+
+bool StopSignals::addAbortFile(const std::string &path, const std::string &renameTo)
+{
+    if (path.size() >= PATH_MAX || renameTo.size() >= PATH_MAX)
+        return false;
+    for (AbortFile &file : abortFiles) {
+        if (file.used.load())
+            continue;
+        std::memcpy(file.path, path.c_str(), path.size() + 1);
+        std::memcpy(file.renameTo, renameTo.c_str(), renameTo.size() + 1);
+        file.used = true;
+        return true;
+    }
+    return false;
+}
+
+void StopSignals::forgetAbortFile(const std::string &path)
+{
+    for (AbortFile &file : abortFiles)
+        if (file.used.load() && path == file.path)
+            file.used = false;
+}
+
+}  // namespace check

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "EngineRun.h"
+
+#include "StatisticsClock.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr auto Patience = std::chrono::seconds(10);  // only a fault waits this long
+
+// The interrupt thread and the polling test thread in a transfer.
+constexpr uint32_t WaitingThreads = 2;
+
+HUDAQHANDLE clockCard = 0;
+
+int64_t modelNs() { return hudaqSimNow(clockCard); }
+
+}  // namespace
+
+void EngineRun::begin(const std::string &config)
+{
+    ASSERT_NO_FATAL_FAILURE(open(config));
+    clockCard = h;
+    setStatisticsClock(&modelNs);
+    clock.emplace(h, 0);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+    engine->device = h;
+    ASSERT_TRUE(engine->writeVideoControl(videoStartWord(false)));
+    engine->beginRun();
+    ASSERT_EQ(hudaqSimSetAutoAdvance(h, WaitingThreads), 0);
+    ASSERT_TRUE(engine->startInterruptThread());
+    ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
+    capture.take();
+}
+
+void EngineRun::TearDown()
+{
+    if (engine) {
+        // The interrupt thread's wait must be able to end for it to go.
+        hudaqSimSetAutoAdvance(h, 1);
+        EXPECT_TRUE(engine->end());
+        engine.reset();
+        h = 0;  // closed by the engine
+    }
+    setStatisticsClock(nullptr);
+    clock.reset();
+    SimCardTest::TearDown();
+}
+
+void EngineRun::awaitIrqWait() const
+{
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (hudaqSimWaiters(h) < 1)
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the interrupt thread does not wait";
+}
+
+void EngineRun::frame() const
+{
+    ASSERT_NO_FATAL_FAILURE(advanceFrames(1));
+    ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
+}
+
+void EngineRun::framesPolled(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_NO_FATAL_FAILURE(frame());
+        poll();
+    }
+}
+
+void EngineRun::bothChannelsPolled(int frames1, int rate1, int rate2)
+{
+    // Due times in whole nanoseconds, as n * period from the start at 0.
+    const auto due = [](int n, int rate) { return int64_t(n) * 1000000000 / rate; };
+    int n1 = 0, n2 = 0;
+    while (n1 < frames1) {
+        if (due(n2 + 1, rate2) < due(n1 + 1, rate1)) {
+            ASSERT_NO_FATAL_FAILURE(advanceFrames(1, 2));
+            ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
+            ++n2;
+            continue;
+        }
+        if (due(n2 + 1, rate2) == due(n1 + 1, rate1))
+            ++n2;
+        ASSERT_NO_FATAL_FAILURE(frame());
+        poll();
+        ++n1;
+    }
+}
+
+StatisticsSnapshot EngineRun::end()
+{
+    engine->endRun();
+    return engine->statistics().snapshot();
+}

@@ -1,0 +1,330 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The engine's statistics and verification on the simulated card: a clean
+// run counted exactly with its summary lines, each fault counted as its own
+// failure with its own first-failure line and no other, and frames damaged
+// or without a stamp after the card wrote them.
+
+#include "EngineRun.h"
+#include "RegisterAccess.h"
+#include "RunReport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::set<FailureKind> failed(const StatisticsSnapshot &s)
+{
+    std::set<FailureKind> kinds;
+    for (int k = 0; k < FailureKindCount; ++k)
+        if (s.failures[size_t(k)].count != 0)
+            kinds.insert(FailureKind(k));
+    return kinds;
+}
+
+// The kinds whose first-failure line was logged, at level 2 (E).
+std::set<FailureKind> firstFailureLines(const std::vector<LoggedLine> &lines)
+{
+    std::set<FailureKind> kinds;
+    for (const LoggedLine &line : lines)
+        for (int k = 0; k < FailureKindCount; ++k)
+            if (line.text.starts_with(std::string(FirstFailurePrefix) + failureName(FailureKind(k)) + " of this run")) {
+                EXPECT_EQ(line.level, Error) << line.text;
+                EXPECT_TRUE(kinds.insert(FailureKind(k)).second) << "logged twice: " << line.text;
+            }
+    return kinds;
+}
+
+// Calls mutate on the DMA buffer's pixels once a transfer has completed,
+// before the engine reads them: the frame changed after the card wrote it.
+class AfterTransfer : public RegisterObserver {
+public:
+    AfterTransfer(uint32_t *pixels, std::function<void(uint32_t *)> mutate)
+        : pixels_(pixels), mutate_(std::move(mutate))
+    {
+        setRegisterObserver(this);
+    }
+    ~AfterTransfer() override { setRegisterObserver(nullptr); }
+
+    void registerAccessed(RegisterAccessKind kind, volatile void *, uint32_t offset, uint32_t value) override
+    {
+        if (kind == RegisterAccessKind::Read && offset == DMA_DONE && value != 0)
+            mutate_(pixels_);
+    }
+
+private:
+    uint32_t *pixels_;
+    std::function<void(uint32_t *)> mutate_;
+};
+
+using Statistics = EngineRun;
+
+}  // namespace
+
+TEST_F(Statistics, CleanRunCountsEveryFrameExactlyAndSaysSoInItsSummary)
+{
+    ASSERT_NO_FATAL_FAILURE(begin("width=320,height=200,rate1=30,rate2=25"));
+    ASSERT_NO_FATAL_FAILURE(bothChannelsPolled(30, 30, 25));
+    poll();  // nothing new
+
+    const StatisticsSnapshot s = end();
+
+    EXPECT_EQ(s.channels[0].interrupts, 30u);
+    EXPECT_EQ(s.channels[1].interrupts, 25u);
+    EXPECT_EQ(s.channels[0].intervals.count, 29u);
+    EXPECT_EQ(s.channels[0].intervals.min, 33333333u);
+    EXPECT_EQ(s.channels[0].intervals.max, 33333334u);
+    EXPECT_EQ(s.channels[1].intervals.median, 40000000u);
+    EXPECT_EQ(s.channels[0].late, 0u);
+    EXPECT_EQ(s.channels[0].lostByIdentifiers, 0u);
+    EXPECT_EQ(s.channels[1].lostByIdentifiers, std::nullopt) << "channel 2 has no identifiers";
+    EXPECT_EQ(s.fetched, 30u);
+    EXPECT_EQ(s.verified, 30u);
+    EXPECT_EQ(s.repeats, 1u);
+    EXPECT_EQ(s.identifierGaps + s.notStamped + s.torn + s.wrongChannel + s.identifierMismatches + s.wrongFrames +
+                  s.sizeChanges + s.stuck + s.transferFailures() + s.stored + s.storeFailures,
+              0u);
+    EXPECT_EQ(s.transfer.count, 30u);
+    EXPECT_TRUE(failed(s).empty());
+    const RunVerdict verdict = runVerdict(s);
+    EXPECT_EQ(verdict.verdict, Verdict::Verified);
+    EXPECT_EQ(verdictText(verdict), "All frames verified");
+
+    std::vector<LoggedLine> logged = lines();
+    ASSERT_GE(logged.size(), 3u);
+    logged.erase(logged.begin(), logged.end() - 3);
+    EXPECT_EQ(logged,
+              (std::vector<LoggedLine>{
+                  {Info, "Channel 1: interrupts 30, 30.00 fps, interval median 33.33 ms, p99 33.33 ms, late 0, lost 0."},
+                  {Info, "Channel 2: interrupts 25, 25.00 fps, interval median 40.00 ms, p99 40.00 ms, late 0, lost 0."},
+                  {Info, "Frames: fetched 30, verified 30, not stamped 0, torn 0, identifier gaps 0, repeats 1, wrong 0, "
+                         "transfer failures 0 (no DMA information 0, time-out 0, refused 0), median transfer " +
+                             milliseconds(s.transfer.median) + " ms, p99 " + milliseconds(s.transfer.p99) + " ms."}}));
+    // The card's bandwidth of 1000 MB/s moves the 256000 bytes in 0.26 ms.
+    EXPECT_EQ(milliseconds(s.transfer.median), "0.26");
+}
+
+TEST_F(Statistics, PollsSlowerThanTheCardCountGapsThatInformAndNeverFail)
+{
+    ASSERT_NO_FATAL_FAILURE(begin("width=64,height=48,rate2=0"));
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_NO_FATAL_FAILURE(frame());
+        ASSERT_NO_FATAL_FAILURE(frame());
+        poll();
+    }
+    const StatisticsSnapshot s = end();
+    EXPECT_EQ(s.fetched, 10u);
+    EXPECT_EQ(s.identifierGaps, 9u) << "one frame between two polls, the first poll's own not counted";
+    EXPECT_EQ(s.channels[0].lostByIdentifiers, 0u);
+    EXPECT_EQ(runVerdict(s).verdict, Verdict::Verified);
+}
+
+struct FaultCase {
+    const char *name;
+    const char *config;
+    uint32_t faults;  // switched on once the run has begun
+    std::set<FailureKind> kinds;
+    std::function<void(const StatisticsSnapshot &)> counts;
+};
+
+void PrintTo(const FaultCase &c, std::ostream *out) { *out << c.name; }
+
+class StatisticsFault : public EngineRun, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(StatisticsFault, IsCountedAsItsOwnFailureAndLoggedOnceAtItsFirst)
+{
+    const FaultCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(begin(c.config));
+    ASSERT_EQ(hudaqSimSetFaults(h, c.faults), 0);
+    ASSERT_NO_FATAL_FAILURE(framesPolled(6));
+
+    const StatisticsSnapshot s = end();
+
+    EXPECT_EQ(failed(s), c.kinds);
+    EXPECT_EQ(firstFailureLines(lines()), c.kinds);
+    const RunVerdict verdict = runVerdict(s);
+    ASSERT_EQ(verdict.verdict, Verdict::Failed);
+    EXPECT_TRUE(c.kinds.contains(verdict.firstFailure));
+    c.counts(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StatisticsFault,
+    testing::Values(
+        FaultCase{"dmahang", "width=64,height=48", HUDAQ_SIM_FAULT_DMAHANG, {FailureKind::TimeOut},
+                  [](const StatisticsSnapshot &s) {
+                      EXPECT_EQ(s.timeOuts, 6u);
+                      EXPECT_EQ(s.fetched, 0u);
+                      EXPECT_EQ(s.channels[0].late, 0u);
+                  }},
+        FaultCase{"dmalate", "width=64,height=48", HUDAQ_SIM_FAULT_DMALATE, {FailureKind::TimeOut},
+                  [](const StatisticsSnapshot &s) {
+                      EXPECT_EQ(s.timeOuts, 6u);
+                      EXPECT_EQ(s.fetched, 0u);
+                  }},
+        FaultCase{"dmainfo", "width=64,height=48", HUDAQ_SIM_FAULT_DMAINFO, {FailureKind::NoDmaInfo},
+                  [](const StatisticsSnapshot &s) {
+                      EXPECT_EQ(s.noDmaInfo, 6u);
+                      EXPECT_EQ(s.transferFailures(), 6u);
+                  }},
+        FaultCase{"wrongid", "width=64,height=48", HUDAQ_SIM_FAULT_WRONGID, {FailureKind::WrongFrame},
+                  [](const StatisticsSnapshot &s) {
+                      EXPECT_EQ(s.wrongFrames, 6u);
+                      EXPECT_EQ(s.fetched, 0u);
+                  }},
+        FaultCase{"stuckid", "width=64,height=48", HUDAQ_SIM_FAULT_STUCKID, {FailureKind::StuckIdentifier},
+                  [](const StatisticsSnapshot &s) {
+                      EXPECT_EQ(s.fetched, 1u);
+                      EXPECT_EQ(s.repeats, 5u);
+                      EXPECT_EQ(s.stuck, 1u);
+                      EXPECT_EQ(s.channels[0].lostByIdentifiers, std::nullopt) << "identifiers that count no frames";
+                  }},
+        FaultCase{"resize", "width=64,height=48,resizeevery=1", HUDAQ_SIM_FAULT_RESIZE, {FailureKind::SizeChange},
+                  [](const StatisticsSnapshot &s) {
+                      EXPECT_EQ(s.sizeChanges, 5u);
+                      EXPECT_EQ(s.verified, 6u);
+                  }},
+        FaultCase{"oversize", "width=64,height=48,buffer=1", HUDAQ_SIM_FAULT_OVERSIZE, {FailureKind::Refused},
+                  [](const StatisticsSnapshot &s) {
+                      EXPECT_EQ(s.refused, 6u);
+                      EXPECT_EQ(s.fetched, 0u);
+                  }}),
+    [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Statistics, LostInterruptsShowAsLateIntervalsAndInTheIdentifiers)
+{
+    ASSERT_NO_FATAL_FAILURE(begin("width=64,height=48,rate2=0"));
+    // A second of frames gives the median the late intervals are held against.
+    ASSERT_NO_FATAL_FAILURE(framesPolled(31));
+    ASSERT_EQ(hudaqSimSetFaults(h, HUDAQ_SIM_FAULT_LOSTIRQ), 0);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_NO_FATAL_FAILURE(frame());
+    ASSERT_EQ(hudaqSimSetFaults(h, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(frame());
+    poll();
+
+    const StatisticsSnapshot s = end();
+
+    const HudaqSimCounters card = counters();
+    const uint64_t lost = card.frames1 - s.channels[0].interrupts;
+    EXPECT_EQ(lost, 10u);
+    EXPECT_EQ(s.channels[0].lostByIdentifiers, lost);
+    EXPECT_EQ(s.channels[0].late, 10u);
+    EXPECT_EQ(s.channels[0].lostByTiming, 10u);
+    EXPECT_EQ(s.channels[0].lost(), 10u);
+    EXPECT_EQ(failed(s), (std::set{FailureKind::LateChannel1, FailureKind::LostByIdentifiers}));
+    EXPECT_EQ(firstFailureLines(lines()), (std::set{FailureKind::LateChannel1, FailureKind::LostByIdentifiers}));
+    EXPECT_EQ(s.fetched, 32u);
+    EXPECT_EQ(s.identifierGaps, 20u) << "the polls paused, which only informs";
+}
+
+TEST_F(Statistics, AFrameWhoseSizeChangesBetweenItsReadsIsNeverVerified)
+{
+    ASSERT_NO_FATAL_FAILURE(begin("width=64,height=48,resizeevery=1,fault=resize"));
+    ASSERT_NO_FATAL_FAILURE(framesPolled(1));
+    // Right after FRAME_FORMAT is read, the card moves on to a frame of the
+    // other size, which FRAME_ID then names.
+    struct NextFrameAfterFormat : RegisterObserver {
+        HUDAQHANDLE card;
+        void registerAccessed(RegisterAccessKind kind, volatile void *, uint32_t offset, uint32_t) override
+        {
+            if (kind == RegisterAccessKind::Read && offset == FRAME_FORMAT)
+                hudaqSimAdvanceFrames(card, 1, 1);
+        }
+    } observer;
+    observer.card = h;
+    setRegisterObserver(&observer);
+    const PolledFrame frame = poll();
+    setRegisterObserver(nullptr);
+    ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
+
+    ASSERT_NE(frame.pixels, nullptr);
+    EXPECT_EQ(frame.check, FrameCheck::Torn);
+    const StatisticsSnapshot s = end();
+    EXPECT_EQ(s.verified, 1u);
+    EXPECT_EQ(s.torn, 1u);
+}
+
+TEST_F(Statistics, OnePixelChangedAfterTheCardWroteItMakesTheFrameTorn)
+{
+    ASSERT_NO_FATAL_FAILURE(begin("width=64,height=48,rate2=0"));
+    ASSERT_NO_FATAL_FAILURE(framesPolled(2));
+    {
+        const AfterTransfer damage(static_cast<uint32_t *>(transferredPixels(host, 0)),
+                                   [](uint32_t *pixels) { pixels[64 * 30 + 17] ^= 0x000100; });
+        ASSERT_NO_FATAL_FAILURE(framesPolled(1));
+    }
+    const StatisticsSnapshot s = end();
+    EXPECT_EQ(s.verified, 2u);
+    EXPECT_EQ(s.torn, 1u);
+    EXPECT_EQ(failed(s), std::set{FailureKind::Torn});
+    const RunVerdict verdict = runVerdict(s);
+    EXPECT_EQ(verdict.firstFailure, FailureKind::Torn);
+    EXPECT_EQ(verdictText(verdict), "Failed: torn frame at " + seconds(verdict.firstFailureAtNs) + " s");
+    EXPECT_EQ(firstFailureLines(lines()), std::set{FailureKind::Torn});
+}
+
+TEST_F(Statistics, FramesWithoutAStampAreNotStampedAndNoFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(begin("width=64,height=48,rate2=0"));
+    const AfterTransfer unstamp(static_cast<uint32_t *>(transferredPixels(host, 0)),
+                                [](uint32_t *pixels) { std::memset(pixels, 0, 16 * 4); });
+    ASSERT_NO_FATAL_FAILURE(framesPolled(3));
+
+    const StatisticsSnapshot s = end();
+
+    EXPECT_EQ(s.notStamped, 3u);
+    EXPECT_EQ(s.verified, 0u);
+    EXPECT_TRUE(failed(s).empty());
+    EXPECT_EQ(runVerdict(s).verdict, Verdict::NotStamped);
+    EXPECT_EQ(verdictText(runVerdict(s)), "Not stamped");
+}
+
+TEST_F(Statistics, FetchingOnEachInterruptFetchesEveryFrameOnItsOwnThread)
+{
+    setenv("HUDAQ_SIM", "clock=manual,width=64,height=48,rate2=0", 1);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+    ASSERT_TRUE(engine->startVideo(false, Acquisition::FetchMode::OnInterrupt));
+    h = engine->device;
+    // The interrupt thread, and the fetch thread in a transfer.
+    ASSERT_EQ(hudaqSimSetAutoAdvance(h, 2), 0);
+    ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
+    for (uint64_t i = 1; i <= 10; ++i) {
+        // A frame raised while the interrupt thread is not yet back in its
+        // wait would be seen only at the wait's end, which this clock never
+        // reaches with one waiter.
+        ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
+        ASSERT_NO_FATAL_FAILURE(advanceFrames(1));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (engine->statistics().snapshot().fetched < i)
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "frame " << i << " not fetched";
+    }
+    engine->stopVideo(false);
+
+    const StatisticsSnapshot s = engine->statistics().snapshot();
+    EXPECT_FALSE(s.running);
+    EXPECT_EQ(s.fetched, 10u);
+    EXPECT_EQ(s.verified, 10u);
+    EXPECT_EQ(s.identifierGaps, 0u);
+    EXPECT_EQ(s.repeats, 0u);
+    EXPECT_EQ(s.channels[0].interrupts, 10u);
+    EXPECT_EQ(stats(0, VIDEO_CONTROL_A).lastValue, videoStopWord(false));
+}
+
+TEST_F(Statistics, AStartWithoutACardSaysSoInTheLog)
+{
+    setenv("HUDAQ_SIM", "clock=manual,fault=nocard", 1);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+
+    EXPECT_FALSE(engine->startVideo(false, Acquisition::FetchMode::OnInterrupt));
+
+    EXPECT_EQ(engine->device, 0u);
+    EXPECT_FALSE(engine->statistics().running());
+    EXPECT_EQ(lines(), (std::vector<LoggedLine>{
+                           {Error, "Start Video: no HUDAQ device found by the device library " + lib.name() + "."}}));
+}

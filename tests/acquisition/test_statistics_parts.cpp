@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The statistics' parts on their own: frame verification against the card's
+// stamp, the log-spaced histogram, late intervals held against the median
+// of the last second, and the CSV's columns.
+
+#include "ChannelStatistics.h"
+#include "FrameVerification.h"
+#include "LogHistogram.h"
+#include "RunReport.h"
+#include "StatisticsCsv.h"
+#include "hudaq_sim_control.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t W = 64;
+constexpr uint32_t H = 48;
+constexpr uint32_t Id = 0x1234;
+
+std::vector<uint32_t> cardFrame(uint32_t channel = 1)
+{
+    HudaqSimFrameInfo info{};
+    info.frameId = Id;
+    info.sequence = 7;
+    info.channel = channel;
+    info.width = W;
+    info.height = H;
+    std::vector<uint32_t> pixels(W * H);
+    EXPECT_EQ(hudaqSimRenderFrame(&info, pixels.data(), pixels.size() * 4), 0);
+    return pixels;
+}
+
+struct VerifyCase {
+    const char *name;
+    std::function<void(std::vector<uint32_t> &)> change;
+    uint32_t channel;
+    uint32_t polledId;
+    FrameCheck check;
+};
+
+
+}  // namespace
+
+TEST(FrameVerification, TellsEveryKindOfFrameApart)
+{
+    const auto none = [](std::vector<uint32_t> &) {};
+    const VerifyCase cases[] = {
+        {"as the card wrote it", none, 1, Id, FrameCheck::Verified},
+        {"one pixel changed", [](auto &p) { p[W * 40 + 3] ^= 1; }, 1, Id, FrameCheck::Torn},
+        {"last pixel changed", [](auto &p) { p.back() ^= 0x100; }, 1, Id, FrameCheck::Torn},
+        {"two rows swapped", [](auto &p) { std::swap_ranges(p.begin() + W * 20, p.begin() + W * 21, p.begin() + W * 30); },
+         1, Id, FrameCheck::Torn},
+        {"no stamp", [](auto &p) { std::fill_n(p.begin(), W, 0u); }, 1, Id, FrameCheck::NotStamped},
+        {"another channel", none, 2, Id, FrameCheck::WrongChannel},
+        {"another identifier polled", none, 1, Id + 1, FrameCheck::IdentifierMismatch},
+    };
+    for (const VerifyCase &c : cases) {
+        std::vector<uint32_t> pixels = cardFrame(c.channel);
+        c.change(pixels);
+        EXPECT_EQ(verifyFrame(pixels.data(), W, H, c.polledId).check, c.check) << c.name;
+    }
+    // A stamp of another size: read as a frame one line shorter.
+    const std::vector<uint32_t> pixels = cardFrame();
+    EXPECT_EQ(verifyFrame(pixels.data(), W, H - 1, Id).check, FrameCheck::Torn);
+}
+
+TEST(FrameVerification, RowByRowAsCopiedGivesTheWholeFramesResult)
+{
+    std::vector<uint32_t> pixels = cardFrame();
+    pixels[W * 47] += 1;
+    stamp::StampReader reader;
+    reader.begin(pixels.data(), W, H);
+    for (uint32_t y = 0; y < H; ++y)
+        reader.row(y, pixels.data() + y * W);
+    EXPECT_EQ(reader.finish(), stamp::StampCheck::Corrupt);
+    EXPECT_EQ(reader.fields().frameId, Id);
+}
+
+TEST(LogHistogram, BucketsAreContiguousAndAtMostAnEighthOfAnOctaveWide)
+{
+    EXPECT_EQ(LogHistogram::bucketOf(0), 0);
+    EXPECT_EQ(LogHistogram::bucketOf(7), 7);
+    for (int b = 1; b < LogHistogram::BucketCount; ++b) {
+        const uint64_t floor = LogHistogram::bucketFloor(b);
+        ASSERT_EQ(LogHistogram::bucketOf(floor), b) << floor;
+        ASSERT_EQ(LogHistogram::bucketOf(floor - 1), b - 1) << floor;
+        ASSERT_LE(floor - LogHistogram::bucketFloor(b - 1), std::max<uint64_t>(1, floor / 8)) << b;
+    }
+    EXPECT_EQ(LogHistogram::bucketOf(UINT64_MAX), LogHistogram::BucketCount - 1);
+}
+
+TEST(LogHistogram, PercentilesAreTheMeansOfTheirBucketsWithinMinAndMax)
+{
+    LogHistogram h;
+    EXPECT_EQ(h.summary().median, 0u);
+    for (int i = 0; i < 98; ++i)
+        h.record(1000000 + uint64_t(i % 2));  // 1 ms and 1 ms + 1 ns
+    h.record(5000000);
+    h.record(9000000);
+    const DurationSummary s = h.summary();
+    EXPECT_EQ(s.count, 100u);
+    EXPECT_EQ(s.min, 1000000u);
+    EXPECT_EQ(s.median, 1000000u);
+    EXPECT_EQ(s.p99, 5000000u);
+    EXPECT_EQ(s.max, 9000000u);
+    h.reset();
+    EXPECT_EQ(h.summary().count, 0u);
+}
+
+TEST(ChannelStatistics, LateIntervalsAreHeldAgainstTheMedianOfTheLastSecond)
+{
+    constexpr int64_t Ms = 1000000;
+    ChannelStatistics channel;
+    channel.beginRun();
+    int64_t t = 0;
+    for (int i = 0; i < 40; ++i)
+        channel.interrupt(t += 30 * Ms);
+    EXPECT_EQ(channel.late(), 0u);
+    channel.interrupt(t += 44 * Ms);  // within 1.5 x 30 ms
+    EXPECT_EQ(channel.late(), 0u);
+    channel.interrupt(t += 91 * Ms);  // three intervals: two lost
+    EXPECT_EQ(channel.late(), 1u);
+    EXPECT_EQ(channel.lostByTiming(), 2u);
+    const LateInterval first = channel.firstLate();
+    EXPECT_EQ(first.atNs, t);
+    EXPECT_EQ(first.intervalNs, uint64_t(91 * Ms));
+    EXPECT_EQ(first.medianNs, uint64_t(30 * Ms));
+
+    // The card slows down for good: after a second the new pace is the median.
+    for (int i = 0; i < 20; ++i)
+        channel.interrupt(t += 60 * Ms);
+    const uint64_t lateBefore = channel.late();
+    for (int i = 0; i < 20; ++i)
+        channel.interrupt(t += 60 * Ms);
+    EXPECT_EQ(channel.late(), lateBefore);
+
+    // A new run starts from nothing at its first interrupt.
+    channel.beginRun();
+    EXPECT_EQ(channel.interrupts(), 0u);
+    EXPECT_EQ(channel.late(), 0u);
+    channel.interrupt(t += 500 * Ms);
+    EXPECT_EQ(channel.interrupts(), 1u);
+    EXPECT_EQ(channel.intervals().count, 0u);
+}
+
+TEST(ChannelStatistics, KeepsTheTimesOfTheLastInterruptsInItsRing)
+{
+    ChannelStatistics channel;
+    channel.beginRun();
+    for (int64_t i = 1; i <= ChannelStatistics::RingSize + 10; ++i)
+        channel.interrupt(i);
+    std::vector<int64_t> times(ChannelStatistics::RingSize + 5);
+    ASSERT_EQ(channel.interruptTimes(times.data(), uint32_t(times.size())), ChannelStatistics::RingSize);
+    EXPECT_EQ(times[0], 11);
+    EXPECT_EQ(times[ChannelStatistics::RingSize - 1], int64_t(ChannelStatistics::RingSize) + 10);
+    ASSERT_EQ(channel.interruptTimes(times.data(), 2), 2u);
+    EXPECT_EQ(times[0], int64_t(ChannelStatistics::RingSize) + 9);
+}
+
+TEST(StatisticsCsv, OneColumnPerHeaderFieldAndTheCountersInThem)
+{
+    StatisticsSnapshot s;
+    s.elapsedNs = 2500000000;
+    s.channels[0].interrupts = 75;
+    s.fetched = 70;
+    s.verified = 69;
+    s.torn = 1;
+    s.timeOuts = 2;
+    s.transfer.median = 1250000;
+    const std::string header = statisticsCsvHeader();
+    const std::string row = statisticsCsvRow(s);
+    ASSERT_EQ(header.back(), '\n');
+    ASSERT_EQ(row.back(), '\n');
+    std::vector<std::string> names, values;
+    std::string field;
+    for (std::istringstream in(header.substr(0, header.size() - 1)); std::getline(in, field, ',');)
+        names.push_back(field);
+    for (std::istringstream in(row.substr(0, row.size() - 1)); std::getline(in, field, ',');)
+        values.push_back(field);
+    ASSERT_EQ(names.size(), values.size());
+    const auto value = [&](const std::string &name) {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                return values[i];
+        ADD_FAILURE() << "no column " << name;
+        return std::string();
+    };
+    EXPECT_EQ(value("time_s"), "2.500");
+    EXPECT_EQ(value("ch1_interrupts"), "75");
+    EXPECT_EQ(value("fetched"), "70");
+    EXPECT_EQ(value("verified"), "69");
+    EXPECT_EQ(value("torn"), "1");
+    EXPECT_EQ(value("time_out"), "2");
+    EXPECT_EQ(value("transfer_p50_ms"), "1.25");
+}
+
+TEST(RunVerdict, TheFirstFailureInTimeIsNamed)
+{
+    StatisticsSnapshot s;
+    EXPECT_EQ(runVerdict(s).verdict, Verdict::NothingFetched);
+    s.verified = 3;
+    EXPECT_EQ(runVerdict(s).verdict, Verdict::Verified);
+    s.notStamped = 1;
+    EXPECT_EQ(runVerdict(s).verdict, Verdict::NotStamped);
+    s.failures[size_t(FailureKind::TimeOut)] = {4, 2000000000};
+    s.failures[size_t(FailureKind::Torn)] = {1, 1500000000};
+    const RunVerdict v = runVerdict(s);
+    EXPECT_EQ(v.verdict, Verdict::Failed);
+    EXPECT_EQ(v.firstFailure, FailureKind::Torn);
+    EXPECT_EQ(verdictText(v), "Failed: torn frame at 1.500 s");
+}

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// quorvel-check started as a process in a scratch directory of its own, on
+// the simulated card, with its standard output and error in files there.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh directory below the system's temporary one, removed with all it
+// holds at the end; safe for tests that run at the same time.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory &) = delete;
+    ScratchDirectory &operator=(const ScratchDirectory &) = delete;
+
+    const std::filesystem::path &path() const { return path_; }
+    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
+    // The names of the entries in the directory, sorted.
+    std::vector<std::string> entries() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readTextFile(const std::filesystem::path &path);
+
+struct CheckEnd {
+    bool exited = false;  // else ended by a signal
+    int exitCode = -1;
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+class CheckProcess {
+public:
+    // HUDAQ_SIM is set to simConfig; HUDAQ_LIBRARY to the simulated card
+    // unless library is given.
+    CheckProcess(const ScratchDirectory &directory, const std::vector<std::string> &arguments,
+                 const std::string &simConfig, const std::string &library = {});
+    // Kills a process that is still running.
+    ~CheckProcess();
+    CheckProcess(const CheckProcess &) = delete;
+    CheckProcess &operator=(const CheckProcess &) = delete;
+
+    void signal(int number) const;
+    // Waits for the end; a process still running after timeout is killed and
+    // the test fails.
+    CheckEnd wait(std::chrono::seconds timeout);
+    // Waits until the log file (log/Quorvel_check00.log) holds text; false
+    // after timeout or when the process ended first.
+    bool waitForLog(const std::string &text, std::chrono::seconds timeout);
+
+private:
+    const ScratchDirectory &directory_;
+    pid_t pid_ = -1;
+};
+
+// The whole run: started, waited for.
+CheckEnd runCheckProcess(const ScratchDirectory &directory, const std::vector<std::string> &arguments,
+                  const std::string &simConfig = {});

@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quorvel-check as a script runs it: a process on the simulated card (real
+// clock, a few seconds a run), judged by its exit code, summary, JSON, CSV,
+// stored files and log.
+
+#include "CheckProcess.h"
+#include "ImagingTestSupport.h"
+#include "RunReport.h"
+#include "StatisticsCsv.h"
+#include "hudaq_sim_control.h"
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr auto RunTimeout = 120s;
+constexpr auto LogTimeout = 60s;  // a sanitizer build starts slowly
+// Frames far enough apart that a loaded machine does not run two into one
+// interrupt, which the check would rightly count as lost.
+constexpr char CalmCard[] = "rate1=10,rate2=5";
+
+json readJson(const std::filesystem::path &path)
+{
+    return json::parse(readTextFile(path));
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Every counter the JSON promises, by section.
+const std::vector<std::string> ChannelCounters = {"interrupts", "fps", "intervals", "late", "lost_by_timing", "lost"};
+const std::vector<std::string> FrameCounters = {
+    "fetched", "verified", "not_stamped", "torn", "wrong_channel", "identifier_mismatches",
+    "identifier_gaps", "not_fetched_in_time", "repeats", "wrong_frames", "size_changes", "stuck_identifiers",
+    "transfer_failures", "no_dma_information", "time_outs", "refused", "no_resources", "stored",
+    "store_failures", "transfer"};
+
+TEST(CheckRun, CleanRunPassesWithExactCountsAndWritesEveryCounterAndARowASecond)
+{
+    ScratchDirectory dir;
+    // A loaded machine may deliver an interrupt late; timing faults are the
+    // lostirq case's, this one is about the counts.
+    const CheckEnd end = runCheckProcess(
+        dir, {"--duration", "3s", "--max-late", "1000", "--json", "run.json", "--csv", "run.csv"}, CalmCard);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.out << end.err;
+    EXPECT_TRUE(contains(end.out, "quorvel-check: PASS")) << end.out;
+    EXPECT_TRUE(contains(end.out, "Frames verdict: All frames verified.")) << end.out;
+
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(result["verdict"], "pass");
+    EXPECT_EQ(result["exit_code"], 0);
+    EXPECT_EQ(result["first_failure"], nullptr);
+    for (const json &channel : result["channels"])
+        for (const std::string &counter : ChannelCounters)
+            EXPECT_TRUE(channel.contains(counter)) << counter;
+    EXPECT_EQ(result["channels"][0]["lost_by_identifiers"], 0);
+    const json &frames = result["frames"];
+    for (const std::string &counter : FrameCounters)
+        EXPECT_TRUE(frames.contains(counter)) << counter;
+    for (int kind = 0; kind < FailureKindCount; ++kind) {
+        const FailureKind k = FailureKind(kind);
+        if (k == FailureKind::LateChannel1 || k == FailureKind::LateChannel2)
+            continue;
+        EXPECT_EQ(result["failures"][failureKey(k)]["count"], 0) << failureKey(k);
+    }
+
+    // Every channel 1 interrupt is a frame fetched and verified, or one the
+    // machine could not fetch in time (whose next poll may then find the
+    // same frame again: a repeat); nothing else happened.
+    const uint64_t fetched = frames["fetched"];
+    EXPECT_GT(fetched, 0u);
+    EXPECT_EQ(frames["verified"], fetched);
+    EXPECT_EQ(fetched + uint64_t(frames["not_fetched_in_time"]), uint64_t(result["channels"][0]["interrupts"]));
+    for (const char *zero : {"not_stamped", "torn", "wrong_channel", "identifier_mismatches", "wrong_frames",
+                             "size_changes", "stuck_identifiers", "transfer_failures"})
+        EXPECT_EQ(frames[zero], 0) << zero;
+
+    const std::vector<std::string> rows = lines(readTextFile(dir / "run.csv"));
+    ASSERT_EQ(rows.size(), 4u) << "the header and one row a second";
+    EXPECT_EQ(rows[0] + "\n", statisticsCsvHeader());
+    // A row each second while running, the last one at the end of the run.
+    for (std::size_t i = 1; i + 1 < rows.size(); ++i)
+        EXPECT_NEAR(std::stod(rows[i]), double(i), 0.5) << rows[i];
+    EXPECT_GE(std::stod(rows.back()), 3.0) << rows.back();
+
+    const std::string log = readTextFile(dir / "log/Quorvel_check00.log");
+    EXPECT_TRUE(contains(log, "Frames: fetched ")) << log;
+    EXPECT_TRUE(contains(log, "Verdict: pass.")) << log;
+}
+
+struct FaultCase {
+    const char *name;
+    const char *sim;
+    FailureKind failure;  // its own; on a loaded machine a late interrupt may come first
+};
+
+void PrintTo(const FaultCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(CheckFault, FailsWithItsOwnReasonInSummaryJsonAndLog)
+{
+    const FaultCase &c = GetParam();
+    ScratchDirectory dir;
+    const CheckEnd end = runCheckProcess(dir, {"--duration", "3s", "--json", "run.json", "--quiet"}, c.sim);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.out << end.err;
+    const std::string name = failureName(c.failure);
+    EXPECT_TRUE(contains(end.out, "quorvel-check: FAIL")) << end.out;
+    EXPECT_TRUE(contains(end.out, "  " + name + ": ")) << end.out;
+
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(result["verdict"], "fail");
+    EXPECT_EQ(result["exit_code"], 1);
+    EXPECT_NE(result["first_failure"], nullptr);
+    const json &own = result["failures"][failureKey(c.failure)];
+    EXPECT_GT(own["count"], 0) << result.dump(2);
+    EXPECT_NE(own["first_at_s"], nullptr);
+
+    const std::string log = readTextFile(dir / "log/Quorvel_check00.log");
+    EXPECT_TRUE(contains(log, std::string(FirstFailurePrefix) + name)) << log;
+    EXPECT_TRUE(contains(log, "Verdict: fail: ")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CheckFault,
+    ::testing::Values(FaultCase{"lostirq", "fault=lostirq", FailureKind::LostByIdentifiers},
+                      FaultCase{"dmahang", "fault=dmahang", FailureKind::TimeOut},
+                      FaultCase{"dmalate", "fault=dmalate", FailureKind::TimeOut},
+                      FaultCase{"dmainfo", "fault=dmainfo", FailureKind::NoDmaInfo},
+                      FaultCase{"wrongid", "fault=wrongid", FailureKind::WrongFrame},
+                      FaultCase{"stuckid", "fault=stuckid", FailureKind::StuckIdentifier},
+                      FaultCase{"resize", "fault=resize,resizeevery=5", FailureKind::SizeChange},
+                      FaultCase{"oversize", "fault=oversize", FailureKind::Refused}),
+    [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+
+struct NoCardCase {
+    const char *name;
+    const char *sim;
+    const char *library;  // empty: the simulated card
+};
+
+void PrintTo(const NoCardCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckNoCard : public ::testing::TestWithParam<NoCardCase> {};
+
+TEST_P(CheckNoCard, EndsWithThreeAndTheLogsReasonOnStandardError)
+{
+    const NoCardCase &c = GetParam();
+    ScratchDirectory dir;
+    CheckProcess process(dir, {"--json", "run.json"}, c.sim, c.library);
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 3) << end.out << end.err;
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(result["verdict"], "no card");
+    EXPECT_EQ(result["exit_code"], 3);
+    ASSERT_EQ(result["reasons"].size(), 1u);
+    const std::string reason = result["reasons"][0];
+    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(contains(end.err, reason)) << end.err;
+    EXPECT_TRUE(contains(end.out, "NO CARD: " + reason)) << end.out;
+    EXPECT_TRUE(contains(readTextFile(dir / "log/Quorvel_check00.log"), reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoCard, CheckNoCard,
+    ::testing::Values(NoCardCase{"nocard", "fault=nocard", ""},
+                      NoCardCase{"no_library", "", "/nonexistent/libhudaq.so"}),
+    [](const ::testing::TestParamInfo<NoCardCase> &info) { return std::string(info.param.name); });
+
+TEST(CheckRun, RateOutsideItsToleranceFails)
+{
+    ScratchDirectory dir;
+    const CheckEnd end =
+        runCheckProcess(dir, {"--duration", "2s", "--rate1", "30", "--json", "run.json", "--quiet"}, "rate1=25");
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.out;
+    EXPECT_TRUE(contains(end.out, "Fail: channel 1 rate ")) << end.out;
+    EXPECT_FALSE(contains(end.out, "Fail: channel 2 rate ")) << end.out;
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(result["channels"][0]["rate_ok"], false);
+    EXPECT_EQ(result["channels"][1]["rate_ok"], nullptr) << "no rate expected";
+}
+
+TEST(CheckRun, FramesStopsAfterExactlyThatManyFetchedFrames)
+{
+    ScratchDirectory dir;
+    const CheckEnd end = runCheckProcess(dir, {"--frames", "50", "--json", "run.json"}, "rate1=50");
+    ASSERT_TRUE(end.exited) << end.err;
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(end.exitCode, result["exit_code"]) << end.out;
+    EXPECT_EQ(result["frames"]["fetched"], 50);
+    EXPECT_EQ(result["frames"]["verified"], 50);
+}
+
+// The stamp's fields survive in the low 16 bits of its words, which the
+// 24-bit file keeps.
+uint32_t stampField(const Bytes &file, uint32_t width, uint32_t height, int field)
+{
+    const std::size_t row0 = 54 + std::size_t(bmpStride(width)) * (height - 1);
+    const auto low16 = [&](int word) {
+        const std::size_t at = row0 + 3 * std::size_t(word);
+        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8;
+    };
+    return low16(2 * field) | low16(2 * field + 1) << 16;
+}
+
+TEST(CheckRun, StoredFilesAreValidBmpsOfTheCardsFrames)
+{
+    constexpr uint32_t Width = 64, Height = 48;
+    constexpr int Frames = 5;
+    ScratchDirectory dir;
+    const CheckEnd end = runCheckProcess(dir, {"--frames", std::to_string(Frames), "--store", "frames"},
+                                         "width=64,height=48,pattern=ramp");
+    ASSERT_TRUE(end.exited) << end.err;
+    ASSERT_NE(end.exitCode, 3) << end.out;
+    for (int number = 0; number < Frames; ++number) {
+        const Bytes file = readFileBytes((dir / "frames" / ("Frame" + std::to_string(number) + ".bmp")).string());
+        const Bytes header = bmpHeader(Width, Height);
+        ASSERT_EQ(file.size(), 54 + std::size_t(bmpStride(Width)) * Height) << number;
+        ASSERT_TRUE(std::equal(header.begin(), header.end(), file.begin())) << number;
+
+        HudaqSimFrameInfo info{};
+        info.frameId = stampField(file, Width, Height, 1);
+        info.sequence = info.frameId;  // without faults the identifiers count frames
+        info.channel = stampField(file, Width, Height, 2);
+        info.width = Width;
+        info.height = Height;
+        info.pattern = HUDAQ_SIM_PATTERN_RAMP;
+        info.timeNs = int64_t(stampField(file, Width, Height, 5)) * 1000000;
+        std::vector<uint32_t> expected(Width * Height);
+        ASSERT_EQ(hudaqSimRenderFrame(&info, expected.data(), expected.size() * 4), 0);
+        for (uint32_t y = 0; y < Height; ++y)
+            for (uint32_t x = 0; x < Width; ++x) {
+                const std::size_t at = 54 + std::size_t(bmpStride(Width)) * (Height - 1 - y) + 3 * x;
+                const uint32_t pixel = uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16;
+                ASSERT_EQ(pixel, expected[y * Width + x] & 0xFFFFFF) << "file " << number << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(CheckSignal, FirstSigintStopsCleanlyWithCompleteOutputsAndTheVerdictSoFar)
+{
+    ScratchDirectory dir;
+    CheckProcess process(dir, {"--duration", "1h", "--json", "run.json", "--csv", "run.csv"}, CalmCard);
+    ASSERT_TRUE(process.waitForLog("Loading frame #", LogTimeout));
+    process.signal(SIGINT);
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_TRUE(contains(end.out, "stopped by a signal")) << end.out;
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(end.exitCode, result["exit_code"]) << end.out;
+    EXPECT_EQ(result["stopped_by_signal"], true);
+    EXPECT_GT(result["frames"]["fetched"], 0);
+    const std::vector<std::string> rows = lines(readTextFile(dir / "run.csv"));
+    ASSERT_GE(rows.size(), 2u) << "the header and the row at the end";
+    EXPECT_EQ(std::to_string(uint64_t(result["frames"]["fetched"])),
+              [&] {
+                  // fetched is the eighth column
+                  std::istringstream row(rows.back());
+                  std::string cell;
+                  for (int i = 0; i < 8; ++i)
+                      std::getline(row, cell, ',');
+                  return cell;
+              }());
+    const std::string log = readTextFile(dir / "log/Quorvel_check00.log");
+    EXPECT_TRUE(contains(log, "Frames: fetched ")) << log;
+    EXPECT_TRUE(contains(log, "Verdict: ")) << log;
+}
+
+TEST(CheckSignal, SecondSigintEndsAtOnceLeavingNoHalfWrittenFile)
+{
+    ScratchDirectory dir;
+    CheckProcess process(dir, {"--duration", "1h", "--json", "run.json", "--csv", "run.csv", "--quiet"},
+                         CalmCard);
+    ASSERT_TRUE(process.waitForLog("Loading frame #", LogTimeout));
+    process.signal(SIGINT);
+    process.signal(SIGINT);
+    const CheckEnd end = process.wait(RunTimeout);
+    // Either the second signal came first, or the run had ended already.
+    if (end.exited) {
+        EXPECT_TRUE(std::filesystem::exists(dir / "run.json"));
+    } else {
+        EXPECT_EQ(end.signal, SIGINT);
+        EXPECT_FALSE(std::filesystem::exists(dir / "run.json"));
+    }
+    for (const std::string &name : dir.entries())
+        EXPECT_NE(name[0], '.') << "a temporary file left behind: " << name;
+    EXPECT_EQ(lines(readTextFile(dir / "run.csv")).front() + "\n", statisticsCsvHeader());
+}
+
+struct UsageCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char *message;  // on standard error
+};
+
+void PrintTo(const UsageCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CheckUsage, EndsWithItsCodeAndMessageLeavingNoOutputBehind)
+{
+    const UsageCase &c = GetParam();
+    ScratchDirectory dir;
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--csv", "run.csv"});
+    const CheckEnd end = runCheckProcess(dir, arguments);
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, c.exitCode);
+    EXPECT_TRUE(contains(end.err, c.message)) << end.err;
+    EXPECT_EQ(end.out, "");
+    for (const std::string &name : dir.entries())
+        EXPECT_TRUE(name == "stdout.txt" || name == "stderr.txt" || name == "log") << name << " left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadUsage, CheckUsage,
+    ::testing::Values(
+        UsageCase{"unknown_option", {"--speed", "3"}, 2, "--speed"},
+        UsageCase{"duration_and_frames", {"--duration", "5s", "--frames", "10"}, 2, "excludes"},
+        UsageCase{"duration_zero", {"--duration", "0"}, 2, "--duration: takes"},
+        UsageCase{"duration_zero_seconds", {"--duration", "0s"}, 2, "--duration: takes"},
+        UsageCase{"duration_word", {"--duration", "abc"}, 2, "--duration: takes"},
+        UsageCase{"duration_without_unit", {"--duration", "60"}, 2, "--duration: takes"},
+        UsageCase{"frames_zero", {"--frames", "0"}, 2, "--frames: takes a whole number above 0"},
+        UsageCase{"frames_negative", {"--frames", "-3"}, 2, "--frames: takes a whole number above 0"},
+        UsageCase{"max_late_negative", {"--max-late", "-1"}, 2, "--max-late: takes a whole number"},
+        UsageCase{"rate_negative", {"--rate1", "-5"}, 2, "--rate1"},
+        UsageCase{"empty_json", {"--json", ""}, 2, "--json"},
+        UsageCase{"unwritable_json", {"--json", "/nonexistent/run.json"}, 2, "--json: cannot write"},
+        UsageCase{"store_on_a_file", {"--store", "stdout.txt"}, 2, "cannot store frames"}),
+    [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
+
+TEST(CheckUsage, UnwritableCsvIsSaidClearly)
+{
+    ScratchDirectory dir;
+    const CheckEnd end = runCheckProcess(dir, {"--csv", "/nonexistent/run.csv", "--json", "run.json"});
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, 2);
+    EXPECT_TRUE(contains(end.err, "--csv: cannot write \"/nonexistent/run.csv\"")) << end.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "run.json"));
+}
+
+TEST(CheckUsage, HelpAndVersionEndWithZero)
+{
+    ScratchDirectory dir;
+    const CheckEnd help = runCheckProcess(dir, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char *option : {"--duration", "--frames", "--rate1", "--rate2", "--max-late", "--max-failures",
+                               "--store", "--dual-pixel", "--csv", "--json", "--quiet", "--log-dir", "--version"})
+        EXPECT_TRUE(contains(help.out, option)) << option;
+    const CheckEnd version = runCheckProcess(dir, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "quorvel-check " QUORVEL_VERSION "\n");
+}
+
+}  // namespace
