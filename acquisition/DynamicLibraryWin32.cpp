@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DynamicLibrary.h"
 
-#include <cstdio>
+#include "SystemError.h"
+
 #include <windows.h>
 
 namespace {
@@ -9,17 +10,10 @@ namespace {
 // The system's text for the last error, without its closing line break.
 std::string lastError()
 {
-    const DWORD code = GetLastError();
-    char text[512];
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text,
-                                  sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'
-                          || text[length - 1] == ' '))
-        --length;
-    if (length == 0)
-        return "error " + std::to_string(code);
-    return std::string(text, length);
+    char buffer[SystemErrorTextSize];
+    std::string text = systemErrorText(lastSystemError(), buffer, sizeof buffer);
+    text.erase(text.find_last_not_of("\r\n ") + 1);
+    return text;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CrashHandler.h"
 
+#include "AlternateSignalStack.h"
 #include "CrashReportWin32.h"
+#include "ThreadStart.h"
 
 #include <atomic>
 #include <exception>
@@ -55,12 +57,20 @@ LONG WINAPI reportOnce(EXCEPTION_POINTERS *exception)
     ExitProcess(UncaughtExceptionCode);
 }
 
+// Normal context, first thing on each thread the program starts.
+void giveThreadStackReserve()
+{
+    installAlternateSignalStack();
+}
+
 }  // namespace
 
 // Normal context.
 void installCrashReportFilter(unsigned seconds)
 {
     watchdogSeconds = seconds;
+    installAlternateSignalStack();
+    setThreadStartHook(giveThreadStackReserve);
     SetUnhandledExceptionFilter(reportOnce);
     std::set_terminate(onUncaughtException);
 }

@@ -270,13 +270,7 @@ TEST_F(LogFileTest, AnOldFileThatCannotBeDeletedIsReportedAndTheSeriesGoesOn)
     // Number 1 follows 0 and deletes number 9 (two kept of ten); a directory
     // of that name cannot be deleted as a file.
     fs::create_directory(seriesName(directory, 9, 1));
-    auto file = makeLogFile(1200, 2);
-    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 1);
-    waitUntilWritten(*file);
-    LogMessage(Info, "a line that brings the first file past its limit%*s", 900, "").send();
-    waitUntilWritten(*file);
-    LogMessage(Info, "a line for the second file").send();
-    waitUntilWritten(*file);
+    const auto file = rotateToTheSecondFileOfTwo();
 
     const std::string warning =
         masked("W LogFile: Cannot delete old log file \"" + seriesName(directory, 9, 1)

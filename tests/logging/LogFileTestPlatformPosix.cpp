@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogFileTestSupport.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <elf.h>
 #include <fstream>
@@ -30,7 +31,7 @@ std::string programPath()
 
 std::string directoryAsFileError()
 {
-    return "0x00000015 (Is a directory)";
+    return systemErrorReport(EISDIR);
 }
 
 void setModificationTime(const fs::path &path, std::time_t seconds)

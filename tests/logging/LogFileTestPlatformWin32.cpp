@@ -31,8 +31,7 @@ std::string programPath()
 
 std::string directoryAsFileError()
 {
-    // The system's text ends with a line break, which the log flattens.
-    return "0x00000005 (Access denied.  )";
+    return systemErrorReport(ERROR_ACCESS_DENIED);
 }
 
 void setModificationTime(const fs::path &path, std::time_t seconds)

@@ -2,8 +2,10 @@
 #include "LogFileTestSupport.h"
 
 #include "LogMessage.h"
+#include "SystemError.h"
 #include "VersionNote.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -92,6 +94,18 @@ std::string LogFileTest::seriesName(const fs::path &in, uint32_t number, int num
     return joined + name;
 }
 
+std::unique_ptr<LogFile> LogFileTest::rotateToTheSecondFileOfTwo()
+{
+    auto file = makeLogFile(1200, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 1);
+    waitUntilWritten(*file);
+    LogMessage(Info, "a line that brings the first file past its limit%*s", 900, "").send();
+    waitUntilWritten(*file);
+    LogMessage(Info, "a line for the second file").send();
+    waitUntilWritten(*file);
+    return file;
+}
+
 std::vector<std::string> LogFileTest::filesIn(const fs::path &in) const
 {
     std::vector<std::string> names;
@@ -178,4 +192,15 @@ std::vector<std::string> splitLines(const std::string &text)
 std::string masked(const std::string &levelAndText)
 {
     return levelAndText.substr(0, 2) + MaskedTime + "  " + levelAndText.substr(2) + "\n";
+}
+
+std::string systemErrorReport(uint32_t code)
+{
+    char buffer[SystemErrorTextSize];
+    std::string text = systemErrorText(code, buffer, sizeof buffer);
+    // A line break in the system's text is flattened, as the log does.
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(code));
+    return std::string(number) + " (" + text + ")";
 }

@@ -50,6 +50,10 @@ protected:
     // Name of file `number` of the test's series in `in`.
     static std::string seriesName(const fs::path &in, uint32_t number, int numberWidth = 2);
     std::vector<std::string> filesIn(const fs::path &in) const;
+    // A log of one-digit numbers, files of 1200 bytes and two kept, that has
+    // written its first file full and "a line for the second file" into
+    // number 1: going on to it deleted number 9.
+    std::unique_ptr<LogFile> rotateToTheSecondFileOfTwo();
 
     fs::path directory;
     CapturedLines captured;
@@ -101,3 +105,5 @@ std::string programPath();
 // The end of the report of a log file that is a directory: the code and the
 // text the system gives for opening or deleting a directory as a file.
 std::string directoryAsFileError();
+// How the log reports a system error code: its number and the system's text.
+std::string systemErrorReport(uint32_t code);

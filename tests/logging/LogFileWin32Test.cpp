@@ -133,16 +133,10 @@ TEST_F(LogFileOnWindows, AnOldFileHeldOpenByAReaderIsReportedAndTheSeriesGoesOn)
     const ReaderProcess reader(oldest);
     ASSERT_TRUE(reader.holdsFile());
 
-    auto file = makeLogFile(1200, 2);
-    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 1);
-    waitUntilWritten(*file);
-    LogMessage(Info, "a line that brings the first file past its limit%*s", 900, "").send();
-    waitUntilWritten(*file);
-    LogMessage(Info, "a line for the second file").send();
-    waitUntilWritten(*file);
+    const auto file = rotateToTheSecondFileOfTwo();
 
     const std::string warning = masked("W LogFile: Cannot delete old log file \"" + oldest
-                                       + "\". Error=0x00000020 (Sharing violation.  )");
+                                       + "\". Error=" + systemErrorReport(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(captured.count(warning), 1u);
     EXPECT_EQ(maskTimes(readFile(seriesName(directory, 1, 1))),
               warning + masked("I a line for the second file"));
