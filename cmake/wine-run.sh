@@ -26,5 +26,15 @@ if [ ! -f "$prefix/system.reg" ]; then
 fi
 # One Wine server for a whole test run, rather than one started (which takes
 # seconds) for each program; it ends a minute after the last one.
-wineserver --persistent=60 2>/dev/null || true
-exec wine "$@"
+wineserver --persistent=60 </dev/null >/dev/null 2>&1 || true
+# The Wine services started along with a program outlive it and inherit its
+# output: to a pipe (ctest's), they would hold it open for as long as the
+# server stays. The program writes to files instead, copied out after it.
+output=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+status=0
+wine "$@" </dev/null >"$output" 2>"$errors" || status=$?
+cat "$output"
+cat "$errors" >&2
+exit $status

@@ -231,7 +231,8 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReportedOnceUntilTheNextConfigure)
     const fs::path temporary = directory / "tmp";
     const TemporaryDirectory setTemporary(temporary);
     const std::string name = seriesName(directory, 0);
-    const std::string fallbackName = seriesName(temporary, 0);
+    // The system gives its temporary directory with a separator at the end.
+    const std::string fallbackName = seriesName(temporary / "", 0);
     fs::create_directory(name);
     fs::create_directory(fallbackName);
     auto file = makeLogFile(MainFileSize, MainFilesKept);
@@ -425,10 +426,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    "S LogFile: Unexpected crash in log thread."}),
     [](const auto &info) { return std::string(info.param.label); });
 
+constexpr std::size_t DeepDirectoryLength = 245;
+
 TEST_F(LogFileTest, NamesTooLongAreRefusedAndTheEarlierConfigurationStays)
 {
     const fs::path valid = directory / "valid";
-    const fs::path deep = directory / std::string(200, 'd') / std::string(100, 'e');
+    // A directory of 245 characters: one that every system makes (Windows
+    // makes none longer than 247), with no room beside it for a series name.
+    const fs::path deep =
+        directory / std::string(DeepDirectoryLength - directory.string().size() - 1, 'd');
     fs::create_directories(valid);
     fs::create_directories(deep);
     auto file = makeLogFile(MainFileSize, MainFilesKept);

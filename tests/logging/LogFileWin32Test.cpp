@@ -128,8 +128,9 @@ TEST_F(LogFileOnWindows, AnOldFileHeldOpenByAReaderIsReportedAndTheSeriesGoesOn)
     const std::string oldest = seriesName(directory, 9, 1);
     fs::create_directories(directory);
     std::ofstream(oldest, std::ios::binary) << "an old log\n";
-    // Older than the file the series goes on with.
+    // Older than number 0, which the series goes on with.
     setModificationTime(oldest, std::time(nullptr) - 3600);
+    std::ofstream(seriesName(directory, 0, 1), std::ios::binary) << "the current log\n";
     const ReaderProcess reader(oldest);
     ASSERT_TRUE(reader.holdsFile());
 
