@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The lines of the walker's base callbacks. They run wherever the walk runs,
-// in normal context or in the crashed process's context.
+// The lines of the walker's base callbacks that every system writes alike.
+// They run wherever the walk runs, in normal context or in the crashed
+// process's context.
 
-#include "StackWalker.h"
+// Not "StackWalker.h": each system has its own header of that name
+// (win32/ on Windows), which the include path, not this file's folder,
+// chooses.
+#include <StackWalker.h>
+
 #include "StackWalkerFormats.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 namespace {
-
-// The system line's last two fields describe Windows editions; Linux has
-// neither.
-constexpr unsigned NoSuiteMask = 0;
-constexpr unsigned NoProductType = 0;
 
 int versionPart(uint64_t version, int index)
 {
@@ -25,20 +22,6 @@ int versionPart(uint64_t version, int index)
 }
 
 }  // namespace
-
-void StackWalker::onSymbolSetup(const char *searchPath, unsigned symbolOptions,
-                                const char *userName)
-{
-    output(SymbolSetupFormat, searchPath, symbolOptions, userName);
-    utsname system;
-    if (uname(&system) != 0)
-        return;
-    int major = 0, minor = 0, build = 0;
-    std::sscanf(system.release, "%d.%d.%d", &major, &minor, &build);
-    std::string text = std::string(system.sysname) + ' ' + system.release + ' ' + system.version
-                       + ' ' + system.machine;
-    output(SystemFormat, major, minor, build, text.c_str(), NoSuiteMask, NoProductType);
-}
 
 void StackWalker::onModuleLoaded(const char *imagePath, const char *moduleName,
                                  uintptr_t baseAddress, std::size_t size, int result,
@@ -71,12 +54,6 @@ void StackWalker::onCallstackEntry(const CallstackEntry &entry)
 void StackWalker::onLibraryError(const char *operation, int code, uintptr_t address)
 {
     output(ErrorFormat, operation, code, address);
-}
-
-void StackWalker::onOutput(const char *text)
-{
-    // One write per line, so that lines of different writers stay whole.
-    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
 }
 
 // Lines have no length limit: a long search path or symbol name is written
