@@ -2,6 +2,8 @@
 // Each test runs crash_child, which really crashes, and then reads how it
 // ended and the crash report in its log file.
 
+#include "CrashTestLines.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,20 +23,6 @@ constexpr std::size_t LogPrefixLength = 27;
 constexpr const char *CallStackPrefix = "CALL STACK ";
 constexpr const char *FaultPrefix = "Access violation at ";
 constexpr const char *FaultSuffix = ", please report a bug.";
-
-bool startsWith(const std::string &text, const std::string &prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::vector<std::string> readLines(const fs::path &path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The number of the source line of crash_child marked "crash line: <what>".
 int markedLine(const std::string &what)
