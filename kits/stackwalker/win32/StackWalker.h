@@ -7,51 +7,15 @@
 // and hands it to onOutput, whose base passes it to OutputDebugStringA.
 // The callbacks and lines are those of the Linux walker (../StackWalker.h).
 
-#include <cinttypes>
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <windows.h>
+#include "../StackWalkerBase.h"
 
-// Addresses print with the full width of a pointer: 16 upper-case hexadecimal
-// digits, zero-padded, no prefix.
-#define STACKWALKER_ADDRESS_FORMAT "%016" PRIXPTR
+#include <memory>
+#include <windows.h>
 
 struct DbgHelp;  // the library and its functions
 
-class StackWalker {
+class StackWalker : public StackWalkerBase {
 public:
-    // Option bits of the constructor.
-    enum Option : unsigned {
-        RetrieveSymbol = 0x01,        // function names of frames
-        RetrieveLine = 0x02,          // source file and line of frames
-        RetrieveModuleInfo = 0x04,    // module names of frames
-        RetrieveFileVersion = 0x08,   // file versions in module lines
-        SymbolBuildPath = 0x10,       // build the symbol search path
-        SymbolUseSymbolServer = 0x20, // with SymbolBuildPath: add the symbol-server entry
-        OptionsAll = 0x3F,
-    };
-
-    // Reads size bytes at address of the process into buffer; false when
-    // they cannot be read.
-    using ReadMemoryFunction = bool (*)(uintptr_t address, void *buffer, std::size_t size,
-                                        void *userData);
-
-    // A module's file version (0 for none): the four 16-bit parts, most
-    // significant first.
-    using FileVersionReader = uint64_t (*)(const char *path);
-
-    // What one frame's lookups found; empty strings where a lookup failed.
-    struct CallstackEntry {
-        uintptr_t offset = 0;         // the frame's instruction address
-        std::string name;             // raw symbol name
-        std::string undecoratedName;  // complete undecorated name
-        std::string lineFileName;
-        int lineNumber = 0;
-        std::string moduleName;
-    };
-
     // Walks this process (GetCurrentProcessId, GetCurrentProcess).
     // searchPath (may be null) comes first in the symbol search path. A
     // module's file version is read by versionReader (may be null) and else
