@@ -43,19 +43,6 @@ public:
     void showCallstackOf(pid_t process, pid_t thread, const ucontext_t &context,
                          ReadMemoryFunction readMemory, void *userData);
 
-protected:
-    // The callbacks, in the order of the lines they produce. Each base
-    // version formats its line(s) and calls onOutput.
-    virtual void onSymbolSetup(const char *searchPath, unsigned symbolOptions,
-                               const char *userName);
-    virtual void onModuleLoaded(const char *imagePath, const char *moduleName,
-                                uintptr_t baseAddress, std::size_t size, int result,
-                                const char *symbolType, const char *loadedImageName,
-                                uint64_t fileVersion);
-    virtual void onCallstackEntry(const CallstackEntry &entry);
-    virtual void onLibraryError(const char *operation, int code, uintptr_t address);
-    virtual void onOutput(const char *text);
-
 private:
     void setUp(pid_t process);
     void reportModules(pid_t process);
@@ -63,7 +50,6 @@ private:
     // Looks one frame up and reports it; false when the walk ends with it.
     bool reportFrame(uintptr_t pc, bool activation, uintptr_t returnAddress,
                      bool returnAddressKnown);
-    void output(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
     static int frameCallback(Dwfl_Frame *frame, void *arg);
 

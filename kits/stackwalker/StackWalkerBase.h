@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the call-stack walker of every system has alike: its options, the
-// callbacks' types and the address format. Each system's StackWalker.h
-// (here, and win32/ on Windows) builds its walker on it.
+// What the call-stack walker of every system has alike: its options, its
+// callbacks and their lines, and the address format. Each system's
+// StackWalker.h (here, and win32/ on Windows) builds its walker on it; the
+// lines are written by StackWalkerLines.cpp, and by StackWalkerLinesPosix.cpp
+// or win32/StackWalkerLinesWin32.cpp where the systems differ.
 
 #include <cinttypes>
 #include <cstddef>
@@ -45,4 +47,22 @@ public:
         int lineNumber = 0;
         std::string moduleName;
     };
+
+    virtual ~StackWalkerBase() = default;
+
+protected:
+    // The callbacks, in the order of the lines they produce. Each base
+    // version formats its line(s) and calls onOutput.
+    virtual void onSymbolSetup(const char *searchPath, unsigned symbolOptions,
+                               const char *userName);
+    virtual void onModuleLoaded(const char *imagePath, const char *moduleName,
+                                uintptr_t baseAddress, std::size_t size, int result,
+                                const char *symbolType, const char *loadedImageName,
+                                uint64_t fileVersion);
+    virtual void onCallstackEntry(const CallstackEntry &entry);
+    virtual void onLibraryError(const char *operation, int code, uintptr_t address);
+    virtual void onOutput(const char *text);
+
+    // Formats one line and hands it to onOutput; no length limit.
+    void output(const char *format, ...) __attribute__((format(printf, 2, 3)));
 };

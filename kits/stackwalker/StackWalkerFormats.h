@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The formats and place-holder texts of the walker's lines, the same on every
-// platform. STACKWALKER_ADDRESS_FORMAT comes from StackWalker.h.
+// platform. STACKWALKER_ADDRESS_FORMAT comes from StackWalkerBase.h.
 
 inline constexpr const char *SymbolSetupFormat =
     "SymInit: Symbol-SearchPath: '%s', symOptions: %u, UserName: '%s'\n";

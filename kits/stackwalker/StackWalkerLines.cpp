@@ -3,11 +3,7 @@
 // They run wherever the walk runs, in normal context or in the crashed
 // process's context.
 
-// Not "StackWalker.h": each system has its own header of that name
-// (win32/ on Windows), which the include path, not this file's folder,
-// chooses.
-#include <StackWalker.h>
-
+#include "StackWalkerBase.h"
 #include "StackWalkerFormats.h"
 
 #include <cstdarg>
@@ -23,7 +19,7 @@ int versionPart(uint64_t version, int index)
 
 }  // namespace
 
-void StackWalker::onModuleLoaded(const char *imagePath, const char *moduleName,
+void StackWalkerBase::onModuleLoaded(const char *imagePath, const char *moduleName,
                                  uintptr_t baseAddress, std::size_t size, int result,
                                  const char *symbolType, const char *loadedImageName,
                                  uint64_t fileVersion)
@@ -38,7 +34,7 @@ void StackWalker::onModuleLoaded(const char *imagePath, const char *moduleName,
                versionPart(fileVersion, 3));
 }
 
-void StackWalker::onCallstackEntry(const CallstackEntry &entry)
+void StackWalkerBase::onCallstackEntry(const CallstackEntry &entry)
 {
     const char *function = !entry.undecoratedName.empty() ? entry.undecoratedName.c_str()
                            : !entry.name.empty()          ? entry.name.c_str()
@@ -51,14 +47,14 @@ void StackWalker::onCallstackEntry(const CallstackEntry &entry)
                function);
 }
 
-void StackWalker::onLibraryError(const char *operation, int code, uintptr_t address)
+void StackWalkerBase::onLibraryError(const char *operation, int code, uintptr_t address)
 {
     output(ErrorFormat, operation, code, address);
 }
 
 // Lines have no length limit: a long search path or symbol name is written
 // whole.
-void StackWalker::output(const char *format, ...)
+void StackWalkerBase::output(const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);

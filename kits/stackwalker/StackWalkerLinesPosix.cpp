@@ -3,7 +3,7 @@
 // the output to standard error. They run wherever the walk runs, in normal
 // context or in the crashed process's context.
 
-#include "StackWalker.h"
+#include "StackWalkerBase.h"
 #include "StackWalkerFormats.h"
 
 #include <cstdio>
@@ -21,7 +21,7 @@ constexpr unsigned NoProductType = 0;
 
 }  // namespace
 
-void StackWalker::onSymbolSetup(const char *searchPath, unsigned symbolOptions,
+void StackWalkerBase::onSymbolSetup(const char *searchPath, unsigned symbolOptions,
                                 const char *userName)
 {
     output(SymbolSetupFormat, searchPath, symbolOptions, userName);
@@ -35,7 +35,7 @@ void StackWalker::onSymbolSetup(const char *searchPath, unsigned symbolOptions,
     output(SystemFormat, major, minor, build, text.c_str(), NoSuiteMask, NoProductType);
 }
 
-void StackWalker::onOutput(const char *text)
+void StackWalkerBase::onOutput(const char *text)
 {
     // One write per line, so that lines of different writers stay whole.
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text, std::strlen(text));

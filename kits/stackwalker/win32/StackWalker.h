@@ -34,23 +34,9 @@ public:
     void showCallstack(HANDLE thread, const CONTEXT *context,
                        ReadMemoryFunction readMemory = nullptr, void *userData = nullptr);
 
-protected:
-    // The callbacks, in the order of the lines they produce. Each base
-    // version formats its line(s) and calls onOutput.
-    virtual void onSymbolSetup(const char *searchPath, unsigned symbolOptions,
-                               const char *userName);
-    virtual void onModuleLoaded(const char *imagePath, const char *moduleName,
-                                uintptr_t baseAddress, std::size_t size, int result,
-                                const char *symbolType, const char *loadedImageName,
-                                uint64_t fileVersion);
-    virtual void onCallstackEntry(const CallstackEntry &entry);
-    virtual void onLibraryError(const char *operation, int code, uintptr_t address);
-    virtual void onOutput(const char *text);
-
 private:
     bool setUp();
     void reportModules();
-    void output(const char *format, ...);
 
     unsigned options_;
     std::string givenSearchPath_;

@@ -3,10 +3,12 @@
 // the version query, and the output to the debugger. They run wherever the
 // walk runs, in normal context or inside a crash report.
 
-#include "StackWalker.h"
+#include "StackWalkerBase.h"
 #include "StackWalkerFormats.h"
 
-void StackWalker::onSymbolSetup(const char *searchPath, unsigned symbolOptions,
+#include <windows.h>
+
+void StackWalkerBase::onSymbolSetup(const char *searchPath, unsigned symbolOptions,
                                 const char *userName)
 {
     output(SymbolSetupFormat, searchPath, symbolOptions, userName);
@@ -21,7 +23,7 @@ void StackWalker::onSymbolSetup(const char *searchPath, unsigned symbolOptions,
            static_cast<unsigned>(version.wProductType));
 }
 
-void StackWalker::onOutput(const char *text)
+void StackWalkerBase::onOutput(const char *text)
 {
     OutputDebugStringA(text);
 }
