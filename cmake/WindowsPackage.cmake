@@ -4,12 +4,10 @@
 # themselves and uses the system's dbghelp.dll: nothing else to ship.
 set(windows_zip ${CMAKE_BINARY_DIR}/Quorvel-${PROJECT_VERSION}-windows-x86_64.zip)
 set(windows_zip_dir ${CMAKE_BINARY_DIR}/windows-zip/Quorvel-${PROJECT_VERSION})
-set(windows_zip_files $<TARGET_FILE:hudaq_sim>)
-set(windows_zip_targets hudaq_sim)
-if(TARGET quorvel-check)
-  list(APPEND windows_zip_files $<TARGET_FILE:quorvel-check>)
-  list(APPEND windows_zip_targets quorvel-check)
-endif()
+set(windows_zip_targets quorvel-check hudaq_sim)
+set(windows_zip_files $<TARGET_FILE:quorvel-check> $<TARGET_FILE:hudaq_sim>)
+# The folder the zip is packed from.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/windows-zip)
 add_custom_command(OUTPUT ${windows_zip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${windows_zip_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${windows_zip_dir}
