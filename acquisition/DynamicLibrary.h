@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loading a shared library by name at run time and finding its functions.
-// The POSIX form; a Windows build puts its own file beside this one.
+// One file per platform: DynamicLibraryPosix.cpp, DynamicLibraryWin32.cpp.
 
 #include <string>
 

@@ -15,8 +15,9 @@
 #include <cstdint>
 #include <string>
 
-// The vendor's library, used when HUDAQ_LIBRARY is not set.
-inline constexpr char HUDAQ_VENDOR_LIBRARY[] = "libhudaq.so";
+// The vendor's library, used when HUDAQ_LIBRARY is not set; its name on
+// this platform comes from the build (kits/hudaq).
+inline constexpr char HUDAQ_VENDOR_LIBRARY[] = QUORVEL_HUDAQ_VENDOR_LIBRARY;
 
 class HudaqLibrary {
 public:

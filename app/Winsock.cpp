@@ -11,6 +11,8 @@ int32_t referenceCount = 0;
 
 int winsockStartup()
 {
+    if (!startNetwork())
+        return -1;
     // A count left at or below 0 by unpaired releases starts afresh, as the
     // network would be started again.
     if (referenceCount <= 0)
@@ -22,8 +24,8 @@ int winsockStartup()
 
 void winsockRelease()
 {
-    // Nothing to clean up on POSIX when the count comes down to 0.
     --referenceCount;
+    stopNetwork();
 }
 
 int winsockReferenceCount()

@@ -12,3 +12,8 @@ void winsockRelease();
 
 // The current count, for tests.
 int winsockReferenceCount();
+
+// The platform's side (WinsockPosix.cpp, WinsockWin32.cpp): one start-up of
+// the network, or its matching clean-up.
+bool startNetwork();
+void stopNetwork();

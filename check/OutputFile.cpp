@@ -2,9 +2,8 @@
 #include "OutputFile.h"
 
 #include "StopSignals.h"
+#include "UniqueFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,15 +19,6 @@ namespace {
 std::string systemReason(int error)
 {
     return std::system_category().message(error);
-}
-
-// mkstemp makes the file readable by its owner alone; a result file gets
-// the permissions any new file of the user gets.
-mode_t newFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -51,12 +41,11 @@ bool OutputFile::open(const std::string &path, bool keepOnAbort, std::string &er
     std::string name = temporary.string();
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
-    const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    const int descriptor = createUniqueFile(pattern.data());
     if (descriptor < 0) {
         error = "cannot write \"" + path + "\": " + systemReason(errno);
         return false;
     }
-    fchmod(descriptor, newFileMode());
     descriptor_ = descriptor;
     path_ = path;
     temporaryPath_ = pattern.data();

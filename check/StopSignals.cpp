@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StopSignals.h"
 
-#include <unistd.h>
-
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace check {
 
@@ -25,11 +25,26 @@ struct AbortFile {
 constexpr int AbortFileSlots = 4;
 AbortFile abortFiles[AbortFileSlots];
 
+}  // namespace
+
+StopSignals::StopSignals()
+{
+    signalsReceived = 0;
+    installStopHandlers();
+}
+
+StopSignals::~StopSignals()
+{
+    restoreStopHandlers();
+    for (AbortFile &file : abortFiles)
+        file.used = false;
+}
+
 // Signal context: only async-signal-safe calls.
-void onStopSignal(int signal)
+bool StopSignals::onStopRequest() noexcept
 {
     if (signalsReceived.fetch_add(1) == 0)
-        return;
+        return false;
     for (AbortFile &file : abortFiles) {
         if (!file.used.load())
             continue;
@@ -38,37 +53,7 @@ void onStopSignal(int signal)
         else
             unlink(file.path);
     }
-    // Ends the way the signal ends a process, so the caller sees which one.
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-    raise(signal);
-}
-
-void install(int signal, struct sigaction &previous)
-{
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, &previous);
-}
-
-}  // namespace
-
-StopSignals::StopSignals()
-{
-    signalsReceived = 0;
-    install(SIGINT, previousInt_);
-    install(SIGTERM, previousTerm_);
-}
-
-StopSignals::~StopSignals()
-{
-    sigaction(SIGINT, &previousInt_, nullptr);
-    sigaction(SIGTERM, &previousTerm_, nullptr);
-    for (AbortFile &file : abortFiles)
-        file.used = false;
+    return true;
 }
 
 bool StopSignals::stopRequested() noexcept

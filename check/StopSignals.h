@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// SIGINT and SIGTERM during a run: the first asks the run to stop cleanly
-// (video stopped, card closed, outputs written); a second one ends the
-// process at once, after putting the output files in order: what is
-// complete keeps its name, what would be half-written is removed.
+// SIGINT and SIGTERM (on Windows the console's Ctrl+C, Ctrl+Break and close)
+// during a run: the first asks the run to stop cleanly (video stopped, card
+// closed, outputs written); a second one ends the process at once, after
+// putting the output files in order: what is complete keeps its name, what
+// would be half-written is removed.
 
-#include <atomic>
-#include <csignal>
 #include <string>
 
 namespace check {
@@ -27,9 +26,14 @@ public:
     static bool addAbortFile(const std::string &path, const std::string &renameTo);
     static void forgetAbortFile(const std::string &path);
 
-private:
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
+    // The platform's handler, in signal context: counts the request; for
+    // the second and later ones puts the output files in order and returns
+    // true, and the handler then ends the process.
+    static bool onStopRequest() noexcept;
 };
+
+// The platform's side (StopSignalsPosix.cpp, StopSignalsWin32.cpp).
+void installStopHandlers();
+void restoreStopHandlers();
 
 }  // namespace check

@@ -11,7 +11,12 @@
 // room for worse.
 constexpr unsigned CrashWatchdogSeconds = 15;
 
-// Installs handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT that run
+// On Windows: installs the unhandled-exception filter (CrashReportWin32.h),
+// turns an uncaught C++ exception into an exception it reports, and gives
+// the calling thread, and threads started later through
+// runThreadStartHook, the stack reserve a report after a stack overflow
+// runs on (AlternateSignalStackWin32.cpp).
+// On POSIX: installs handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT that run
 // on an alternate signal stack, gives the calling thread its alternate stack
 // (threads started later get theirs from runThreadStartHook, or call
 // installAlternateSignalStack themselves, to have a stack overflow

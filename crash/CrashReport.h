@@ -6,11 +6,6 @@
 #include <cstdint>
 #include <ucontext.h>
 
-// How long the report gives the log file's writer to write out what was
-// queued before the crash.
-constexpr uint32_t CrashFlushCount = 10;
-constexpr uint32_t CrashFlushPauseMs = 10;
-
 // Flushes mainLogFile, then writes the fault line with faultAddress and the
 // call stack of the calling thread from context, walked by the crash walker
 // from outside; where the walker cannot, says so and walks it in the process

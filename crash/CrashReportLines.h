@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// How long the report gives the log file's writer to write out what was
+// queued.
+constexpr uint32_t CrashFlushCount = 10;
+constexpr uint32_t CrashFlushPauseMs = 10;
+
 // "Access violation at <address>, please report a bug." in the log.
 void reportFaultLine(uintptr_t faultAddress) noexcept;
 

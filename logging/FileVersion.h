@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Reads the version data that a program or library embeds in its ELF file
-// (VersionNote.h gives the format) from the file on disk.
+// Reads the version data that a program or library carries in its file on
+// disk: on Linux the version note of its ELF file (VersionNote.h gives the
+// format), on Windows its version resource.
 
 #include <array>
 #include <cstddef>
@@ -16,7 +17,8 @@ struct FileVersion {
     bool hasInternalName = false;
     char internalName[TextSize] = {};
     // The file version's four 16-bit parts, most significant first; all 0
-    // when the file version is missing or is not a version.
+    // when the file version is missing or is not a version. On Windows they
+    // are the resource's numeric version.
     std::array<uint16_t, 4> parts{};
 };
 
@@ -24,6 +26,7 @@ struct FileVersion {
 // true when the file carries a version note, even one with values missing
 // (their has... flags stay false); false when it has none, or cannot be
 // read, or is not an ELF file of this machine's byte order; `version` is then
-// left empty. Uses only open, pread and close and no heap, so a signal handler
-// may call it.
+// left empty. On Windows: true when the file has a version resource; the
+// texts are those of its first translation. The ELF form uses only open,
+// pread and close and no heap, so a signal handler may call it.
 bool readFileVersion(const char *path, FileVersion &version) noexcept;

@@ -12,8 +12,22 @@
 // write in, else the system's temporary directory (and `fellBack` is set).
 std::string logDirectory(const char *requested, bool &fellBack);
 
+// The separator that ends a directory name given out here; the system takes
+// '/' on every platform.
+inline constexpr char DirectorySeparator = '/';
+
+// `text` (null reads as empty) without its trailing blanks, tabs, line breaks
+// and separators.
+std::string withoutTrailingJunk(const char *text);
+
+// True when `path` names an existing directory.
+bool isDirectory(const std::string &path);
+
+// True when this process may create files in the existing `directory`.
+bool mayCreateFilesIn(const std::string &directory);
+
 // The system's temporary directory ($TMPDIR when that is a directory, else
-// /tmp), ending in a separator.
+// /tmp; on Windows GetTempPathA's), ending in a separator.
 std::string temporaryDirectory();
 
 // Of the files in `directory` (which ends in a separator) whose names are

@@ -13,9 +13,8 @@
 #include <unistd.h>
 
 namespace {
-constexpr char Separator = '/';
-constexpr char TrailingJunk[] = " \t\n\r\\/";
 constexpr char FallbackTemporaryDirectory[] = "/tmp";
+}
 
 bool isDirectory(const std::string &path)
 {
@@ -23,24 +22,9 @@ bool isDirectory(const std::string &path)
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string withoutTrailingJunk(const char *text)
+bool mayCreateFilesIn(const std::string &directory)
 {
-    std::string result = text != nullptr ? text : "";
-    const std::size_t end = result.find_last_not_of(TrailingJunk);
-    result.erase(end == std::string::npos ? 0 : end + 1);
-    return result;
-}
-
-}
-
-std::string logDirectory(const char *requested, bool &fellBack)
-{
-    std::string directory = withoutTrailingJunk(requested);
-    // A directory without write access would lose the whole session's log.
-    fellBack = !isDirectory(directory) || ::access(directory.c_str(), W_OK | X_OK) != 0;
-    if (fellBack)
-        return temporaryDirectory();
-    return directory + Separator;
+    return ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string temporaryDirectory()
@@ -48,7 +32,7 @@ std::string temporaryDirectory()
     std::string directory = withoutTrailingJunk(std::getenv("TMPDIR"));
     if (!isDirectory(directory))
         directory = FallbackTemporaryDirectory;
-    return directory + Separator;
+    return directory + DirectorySeparator;
 }
 
 bool findLatestFile(const std::string &directory, const std::string &prefix,

@@ -417,8 +417,10 @@ std::size_t LogFile::writeSlots(std::size_t first, std::size_t count, bool &burs
     if (lostLines != 0)
         reportLostLines();
     if (fileFull) {
-        rotate();
+        // Closed first: with one file kept, the file to delete is this one,
+        // and Windows deletes no file that is open without delete sharing.
         fileHandle.close();
+        rotate();
     }
     return taken;
 }

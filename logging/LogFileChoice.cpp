@@ -2,20 +2,9 @@
 #include "LogFileChoice.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <fnmatch.h>
+#include <string_view>
 
 namespace {
-
-// The characters of `text` taken literally in an fnmatch pattern.
-void appendEscaped(std::string &pattern, const std::string &text)
-{
-    for (const char c : text) {
-        if (std::strchr("*?[]\\", c) != nullptr)
-            pattern += '\\';
-        pattern += c;
-    }
-}
 
 bool laterThan(const struct timespec &a, const struct timespec &b)
 {
@@ -25,15 +14,16 @@ bool laterThan(const struct timespec &a, const struct timespec &b)
 }  // namespace
 
 LatestSeriesFile::LatestSeriesFile(const std::string &prefix, const std::string &extension)
+    : prefix_(prefix), suffix_("." + extension)
 {
-    appendEscaped(pattern_, prefix);
-    pattern_ += "*.";
-    appendEscaped(pattern_, extension);
 }
 
 bool LatestSeriesFile::matches(const char *name) const
 {
-    return ::fnmatch(pattern_.c_str(), name, 0) == 0;
+    // The pattern prefix*.extension, compared byte by byte.
+    const std::string_view text(name);
+    return text.size() >= prefix_.size() + suffix_.size() && text.starts_with(prefix_)
+           && text.ends_with(suffix_);
 }
 
 void LatestSeriesFile::consider(const char *name, const struct timespec &written)

@@ -23,7 +23,8 @@ public:
     const std::string &name() const { return name_; }
 
 private:
-    std::string pattern_;  // for fnmatch, prefix and extension taken literally
+    std::string prefix_;
+    std::string suffix_;  // "." and the extension
     bool found_ = false;
     struct timespec latest_ {};
     std::string name_;

@@ -2,6 +2,7 @@
 #include "LogTargets.h"
 
 #include "MessageTarget.h"
+#include "ProcessLock.h"
 
 #include <algorithm>
 #include <mutex>
@@ -13,14 +14,14 @@ LogTargetSlot logTargets[LogTargetSlots];
 namespace {
 // Serialises the writers of the list (attaching and retiring); dispatch reads
 // the slots without it.
-constinit std::mutex targetListLock;
+constinit ProcessLock targetListLock;
 }
 
 bool attachMessageTarget(MessageTarget *target)
 {
     if (target == nullptr)
         return false;
-    std::lock_guard<std::mutex> guard(targetListLock);
+    std::lock_guard<ProcessLock> guard(targetListLock);
     LogTargetSlot *firstEmpty = nullptr;
     int32_t highest = 0;
     for (LogTargetSlot &slot : logTargets) {
@@ -62,7 +63,7 @@ void retireMessageTarget(const MessageTarget *target) noexcept
 {
     LogTargetSlot *retired = nullptr;
     {
-        std::lock_guard<std::mutex> guard(targetListLock);
+        std::lock_guard<ProcessLock> guard(targetListLock);
         for (LogTargetSlot &slot : logTargets) {
             if (slot.target.load() == target) {
                 slot.target.store(nullptr);

@@ -66,7 +66,7 @@ bool collapseRepeat(int level, const char *line, int prefixLength)
     bool summaryDue = false;
     bool dispatch = true;
     {
-        std::lock_guard<std::mutex> guard(repeatLock);
+        std::lock_guard<ProcessLock> guard(repeatLock);
         const bool repeat = fits && repeatState.level == level && repeatState.letter == line[0]
                             && std::memcmp(repeatState.text, text, textLength + 1) == 0;
         if (repeat) {

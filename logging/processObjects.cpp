@@ -16,7 +16,7 @@
 // destructor is registered first, so it runs last.
 constinit DebugMessageTarget debugTarget(Debug);
 
-constinit std::mutex repeatLock;
+constinit ProcessLock repeatLock;
 
 // Built, destroyed, and otherwise never used.
 LogFile spareLogFile(100000, 1);

@@ -18,6 +18,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   dpkg-dev binutils lintian desktop-file-utils appstream
   python3
+  mingw-w64 wine googletest zip
 )
 
 missing=()

@@ -3,10 +3,11 @@
 # One entry for people and CI: install what is needed, build, then run the
 # program, the tests or the benchmarks.
 #   scripts/quorvel.sh run [program arguments]   start the program on the simulated card
-#   scripts/quorvel.sh test                      plain, ASan+UBSan and TSan builds, all tests,
-#                                                then each fuzz target for a bounded time
+#   scripts/quorvel.sh test                      plain, ASan+UBSan, TSan and Windows builds, all
+#                                                tests, then each fuzz target for a bounded time
 #   scripts/quorvel.sh bench                     build and run the benchmarks
 #   scripts/quorvel.sh package                   build the program alone and make its .deb
+#   scripts/quorvel.sh windows                   the Windows zip (quorvel-check, simulated card)
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,6 +18,12 @@ build() { # build <dir> [cmake options...]
   local dir=$1; shift
   cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+}
+
+# Everything below the window, cross-built with mingw-w64; its tests run
+# under Wine in a Wine prefix inside the build folder.
+build_windows() {
+  build build-windows -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake"
 }
 
 # A sanitizer report must fail the run, never scroll by.
@@ -51,10 +58,19 @@ case "$command" in
     echo "== ThreadSanitizer build (logging)"
     build build-tsan -DQUORVEL_SANITIZE=thread "-DQUORVEL_PARTS=kits/files;logging"
     (cd build-tsan && ctest --output-on-failure -j "$jobs" -L logging) || status=1
+    echo "== Windows build (mingw-w64, tests under Wine)"
+    build_windows
+    (cd build-windows && ctest --output-on-failure -j "$jobs") || status=1
     echo "== fuzzing (libFuzzer with ASan+UBSan, clang-14), ${QUORVEL_FUZZ_SECONDS:-30} s per target"
     build build-fuzz -DQUORVEL_SANITIZE=fuzzer -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
     bash scripts/fuzz.sh build-fuzz "${QUORVEL_FUZZ_SECONDS:-30}" || status=1
     exit $status
+    ;;
+  windows)
+    bash scripts/install-deps.sh
+    build_windows
+    cmake --build build-windows --target windows_zip
+    ls -l build-windows/*.zip
     ;;
   bench)
     bash scripts/install-deps.sh
@@ -75,7 +91,7 @@ case "$command" in
     ls -1 build-package/*.deb build-package/*.ddeb
     ;;
   *)
-    echo "usage: scripts/quorvel.sh run|test|bench|package [arguments]" >&2
+    echo "usage: scripts/quorvel.sh run|test|bench|package|windows [arguments]" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileOutput.h"
+#include "FileReplace.h"
 
 #include <atomic>
 #include <cerrno>
@@ -25,8 +26,7 @@ std::error_code lastSystemError()
 std::string temporaryName(const std::string &fileName)
 {
     static std::atomic<unsigned> counter{0};
-    const std::size_t slash = fileName.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t nameStart = fileNameStart(fileName);
     return fileName.substr(0, nameStart) + '.' + fileName.substr(nameStart) + '.' +
            std::to_string(::getpid()) + '-' + std::to_string(counter.fetch_add(1)) + ".tmp";
 }
@@ -90,10 +90,8 @@ bool writeWholeFile(const char *fileName, const void *data, std::size_t size,
     }
     // A link or special file planted since the first look is replaced, never
     // followed: rename works on names.
-    if (written && ::rename(temporary.c_str(), fileName) != 0) {
-        error = lastSystemError();
+    if (written && (error = replaceFile(temporary.c_str(), fileName)))
         written = false;
-    }
     if (!written) {
         ::unlink(temporary.c_str());
         return false;

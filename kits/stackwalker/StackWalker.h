@@ -7,53 +7,17 @@
 // standard error. Modules, symbols and source lines come from libdwfl, which
 // also unwinds; its types stay inside the kit.
 
-#include <cinttypes>
-#include <cstddef>
-#include <cstdint>
+#include "StackWalkerBase.h"
+
 #include <memory>
-#include <string>
 #include <sys/types.h>
 #include <ucontext.h>
-
-// Addresses print with the full width of a pointer: 16 upper-case hexadecimal
-// digits, zero-padded, no prefix.
-#define STACKWALKER_ADDRESS_FORMAT "%016" PRIXPTR
 
 struct Dwfl_Frame;
 struct StackWalkSession;  // libdwfl's state and the walk in progress
 
-class StackWalker {
+class StackWalker : public StackWalkerBase {
 public:
-    // Option bits of the constructor.
-    enum Option : unsigned {
-        RetrieveSymbol = 0x01,        // function names of frames
-        RetrieveLine = 0x02,          // source file and line of frames
-        RetrieveModuleInfo = 0x04,    // module names of frames
-        RetrieveFileVersion = 0x08,   // file versions in module lines
-        SymbolBuildPath = 0x10,       // build the symbol search path
-        SymbolUseSymbolServer = 0x20, // with SymbolBuildPath: add the symbol-server entry
-        OptionsAll = 0x3F,
-    };
-
-    // Reads size bytes at address of this process into buffer; false when
-    // they cannot be read. Called from libdw's C code: it must not throw.
-    using ReadMemoryFunction = bool (*)(uintptr_t address, void *buffer, std::size_t size,
-                                        void *userData);
-
-    // A module's file version from its own data (0 for none): the four
-    // 16-bit parts, most significant first.
-    using FileVersionReader = uint64_t (*)(const char *path);
-
-    // What one frame's lookups found; empty strings where a lookup failed.
-    struct CallstackEntry {
-        uintptr_t offset = 0;         // the frame's instruction address
-        std::string name;             // raw symbol name
-        std::string undecoratedName;  // demangled symbol name
-        std::string lineFileName;
-        int lineNumber = 0;
-        std::string moduleName;
-    };
-
     // searchPath (may be null) comes first in the symbol search path. A
     // module's file version is read by versionReader (may be null) and else
     // taken from its versioned file name.
@@ -79,19 +43,6 @@ public:
     void showCallstackOf(pid_t process, pid_t thread, const ucontext_t &context,
                          ReadMemoryFunction readMemory, void *userData);
 
-protected:
-    // The callbacks, in the order of the lines they produce. Each base
-    // version formats its line(s) and calls onOutput.
-    virtual void onSymbolSetup(const char *searchPath, unsigned symbolOptions,
-                               const char *userName);
-    virtual void onModuleLoaded(const char *imagePath, const char *moduleName,
-                                uintptr_t baseAddress, std::size_t size, int result,
-                                const char *symbolType, const char *loadedImageName,
-                                uint64_t fileVersion);
-    virtual void onCallstackEntry(const CallstackEntry &entry);
-    virtual void onLibraryError(const char *operation, int code, uintptr_t address);
-    virtual void onOutput(const char *text);
-
 private:
     void setUp(pid_t process);
     void reportModules(pid_t process);
@@ -99,7 +50,6 @@ private:
     // Looks one frame up and reports it; false when the walk ends with it.
     bool reportFrame(uintptr_t pc, bool activation, uintptr_t returnAddress,
                      bool returnAddressKnown);
-    void output(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
     static int frameCallback(Dwfl_Frame *frame, void *arg);
 

@@ -1,39 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The lines of the walker's base callbacks. They run wherever the walk runs,
-// in normal context or in the crashed process's context.
+// The lines of the walker's base callbacks that every system writes alike.
+// They run wherever the walk runs, in normal context or in the crashed
+// process's context.
 
-#include "StackWalker.h"
+#include "StackWalkerBase.h"
+#include "StackWalkerFormats.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 namespace {
-
-constexpr const char *SymbolSetupFormat =
-    "SymInit: Symbol-SearchPath: '%s', symOptions: %u, UserName: '%s'\n";
-constexpr const char *SystemFormat = "OS-Version: %d.%d.%d (%s) 0x%x-0x%x\n";
-constexpr const char *ModuleFormat = "%s:%s (" STACKWALKER_ADDRESS_FORMAT
-                                     "), size: %zu (result: %d), SymType: '%s', PDB: '%s'\n";
-constexpr const char *VersionedModuleFormat =
-    "%s:%s (" STACKWALKER_ADDRESS_FORMAT
-    "), size: %zu (result: %d), SymType: '%s', PDB: '%s', fileVersion: %d.%d.%d.%d\n";
-constexpr const char *SourceFrameFormat = "%s (%d): %s\n";
-constexpr const char *AddressFrameFormat = STACKWALKER_ADDRESS_FORMAT " (%s): %s: %s\n";
-constexpr const char *ErrorFormat =
-    "ERROR: %s, GetLastError: %d (Address: " STACKWALKER_ADDRESS_FORMAT ")\n";
-
-constexpr const char *NoModuleName = "(module-name not available)";
-constexpr const char *NoFileName = "(filename not available)";
-constexpr const char *NoFunctionName = "(function-name not available)";
-
-// The system line's last two fields describe Windows editions; Linux has
-// neither.
-constexpr unsigned NoSuiteMask = 0;
-constexpr unsigned NoProductType = 0;
 
 int versionPart(uint64_t version, int index)
 {
@@ -42,21 +19,7 @@ int versionPart(uint64_t version, int index)
 
 }  // namespace
 
-void StackWalker::onSymbolSetup(const char *searchPath, unsigned symbolOptions,
-                                const char *userName)
-{
-    output(SymbolSetupFormat, searchPath, symbolOptions, userName);
-    utsname system;
-    if (uname(&system) != 0)
-        return;
-    int major = 0, minor = 0, build = 0;
-    std::sscanf(system.release, "%d.%d.%d", &major, &minor, &build);
-    std::string text = std::string(system.sysname) + ' ' + system.release + ' ' + system.version
-                       + ' ' + system.machine;
-    output(SystemFormat, major, minor, build, text.c_str(), NoSuiteMask, NoProductType);
-}
-
-void StackWalker::onModuleLoaded(const char *imagePath, const char *moduleName,
+void StackWalkerBase::onModuleLoaded(const char *imagePath, const char *moduleName,
                                  uintptr_t baseAddress, std::size_t size, int result,
                                  const char *symbolType, const char *loadedImageName,
                                  uint64_t fileVersion)
@@ -71,7 +34,7 @@ void StackWalker::onModuleLoaded(const char *imagePath, const char *moduleName,
                versionPart(fileVersion, 3));
 }
 
-void StackWalker::onCallstackEntry(const CallstackEntry &entry)
+void StackWalkerBase::onCallstackEntry(const CallstackEntry &entry)
 {
     const char *function = !entry.undecoratedName.empty() ? entry.undecoratedName.c_str()
                            : !entry.name.empty()          ? entry.name.c_str()
@@ -84,20 +47,14 @@ void StackWalker::onCallstackEntry(const CallstackEntry &entry)
                function);
 }
 
-void StackWalker::onLibraryError(const char *operation, int code, uintptr_t address)
+void StackWalkerBase::onLibraryError(const char *operation, int code, uintptr_t address)
 {
     output(ErrorFormat, operation, code, address);
 }
 
-void StackWalker::onOutput(const char *text)
-{
-    // One write per line, so that lines of different writers stay whole.
-    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
-}
-
 // Lines have no length limit: a long search path or symbol name is written
 // whole.
-void StackWalker::output(const char *format, ...)
+void StackWalkerBase::output(const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);

@@ -4,18 +4,14 @@
 
 #include "SymbolSearchPath.h"
 
+#include "SymbolSearchPathPlatform.h"
+
 #include <cstdlib>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
 constexpr char Separator = ';';
-constexpr const char *SystemDebugDirectory = "/usr/lib/debug";
-// The distribution's public debug-information server.
-constexpr const char *SymbolServer = "https://debuginfod.debian.net";
-// Each directory and environment value is taken up to this many characters.
-constexpr std::size_t ValueLimit = 1023;
 constexpr std::size_t PathLimit = 4096;
 
 std::string_view limited(std::string_view value)
@@ -29,19 +25,15 @@ void appendEntry(std::string &path, std::string_view entry)
     path.push_back(Separator);
 }
 
+// The program file's directory: its full path cut at the last backslash,
+// slash or colon.
 std::string programDirectory(pid_t process)
 {
-    const std::string link =
-        process == 0 ? std::string("/proc/self/exe") : "/proc/" + std::to_string(process) + "/exe";
-    char buffer[ValueLimit + 1];
-    ssize_t length = readlink(link.c_str(), buffer, ValueLimit);
-    if (length <= 0)
+    const std::string exe = programFile(process);
+    const std::size_t cut = exe.find_last_of("\\/:");
+    if (cut == std::string::npos)
         return {};
-    std::string_view exe(buffer, static_cast<std::size_t>(length));
-    std::size_t cut = exe.find_last_of("\\/:");
-    if (cut == std::string_view::npos)
-        return {};
-    return std::string(exe.substr(0, cut));
+    return exe.substr(0, cut);
 }
 
 }  // namespace
@@ -56,9 +48,9 @@ std::string buildSymbolSearchPath(const char *givenPath, bool buildPath, bool sy
         return path;
 
     appendEntry(path, ".");
-    char cwd[ValueLimit + 1];
-    if (getcwd(cwd, sizeof cwd))
-        appendEntry(path, cwd);
+    const std::string cwd = currentDirectory();
+    if (!cwd.empty())
+        appendEntry(path, limited(cwd));
     std::string programDir = programDirectory(process);
     if (!programDir.empty())
         appendEntry(path, programDir);
@@ -70,7 +62,8 @@ std::string buildSymbolSearchPath(const char *givenPath, bool buildPath, bool sy
         appendEntry(path, limited(systemRoot));
         appendEntry(path, std::string(limited(systemRoot)) + "\\system32");
     }
-    appendEntry(path, SystemDebugDirectory);
+    if (*SystemDebugDirectory != '\0')
+        appendEntry(path, SystemDebugDirectory);
     if (symbolServer) {
         const char *drive = std::getenv("SYSTEMDRIVE");
         std::string entry = "SRV*";

@@ -3,6 +3,7 @@
 // logged once at level 2 (E) and treated as no card.
 
 #include "HudaqLibrary.h"
+#include "LoaderReasons.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +59,11 @@ TEST(HudaqLoader, UnusableLibraryIsOneErrorLineAndNoCard)
 {
     struct Case {
         const char *library;
-        const char *reason;  // part of the loader's reason
+        std::string reason;  // part of the loader's reason
     };
     const Case cases[] = {
-        {"/nonexistent/libhudaq.so", "No such file or directory"},
-        {HUDAQ_NOT_A_LIBRARY, "invalid ELF header"},
+        {"/nonexistent/libhudaq.so", missingLibraryReason()},
+        {HUDAQ_NOT_A_LIBRARY, notALibraryReason()},
         {HUDAQ_INCOMPLETE_LIBRARY, "HudaqWaitForIrq"},
     };
     for (const Case &c : cases) {

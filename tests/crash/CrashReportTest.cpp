@@ -2,6 +2,8 @@
 // Each test runs crash_child, which really crashes, and then reads how it
 // ended, its standard error and its log file.
 
+#include "CrashTestLines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,20 +46,6 @@ constexpr const char *InProcessWalkLine =
     "inside the crashed process.";
 constexpr const char *WatchdogLine = "The crash report did not finish in time; it is cut off.";
 constexpr char ElfMagic[] = "\x7f" "ELF";
-
-std::vector<std::string> readLines(const fs::path &path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool startsWith(const std::string &text, const std::string &prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 bool endsWith(const std::string &text, const std::string &suffix)
 {

@@ -30,7 +30,7 @@ std::string producerText(int producer, int line)
 TEST_F(LogFileTest, FourProducersWhileTheFilesRotate)
 {
     auto file = makeLogFile(FileLimit, 99);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     waitUntilWritten(*file);
     std::vector<std::thread> threads;
     for (int producer = 0; producer < Producers; ++producer) {

@@ -10,27 +10,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <stdexcept>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-constexpr char MaskedTime[] = "YYYY/MM/DD hh:mm:ss.mmm";
-
-std::string masked(const std::string &levelAndText)
-{
-    return levelAndText.substr(0, 2) + MaskedTime + "  " + levelAndText.substr(2) + "\n";
-}
 
 // The header the log writes at each start, times masked.
 std::string expectedHeader()
@@ -42,16 +30,10 @@ std::string expectedHeader()
            + " - IName: logfile_tests - Version: 1.2.3.4 *** ---\r\n";
 }
 
-void setModificationTime(const fs::path &path, std::time_t seconds)
-{
-    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 TEST_F(LogFileTest, FreshStartWritesTheHeaderAndTheOpenedLine)
 {
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     waitUntilWritten(*file);
 
     const std::string name = seriesName(directory, 0);
@@ -64,17 +46,17 @@ TEST_F(LogFileTest, AppendsToTheFileWrittenLast)
 {
     const std::time_t base = std::time(nullptr) - 1000;
     for (uint32_t number = 0; number <= 41; ++number) {
-        std::ofstream(seriesName(directory, number)) << "old " << number << "\n";
+        std::ofstream(seriesName(directory, number), std::ios::binary) << "old " << number << "\n";
         setModificationTime(seriesName(directory, number), base + number);
     }
     // Newer, but none of them a file of the series.
     fs::create_directory(seriesName(directory, 77));
     setModificationTime(seriesName(directory, 77), base + 100);
-    std::ofstream(directory / "Pelvar_GUI88.txt") << "other extension\n";
-    std::ofstream(directory / "Other55.log") << "other prefix\n";
+    std::ofstream(directory / "Pelvar_GUI88.txt", std::ios::binary) << "other extension\n";
+    std::ofstream(directory / "Other55.log", std::ios::binary) << "other prefix\n";
 
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     waitUntilWritten(*file);
 
     const std::string current = seriesName(directory, 41);
@@ -89,7 +71,9 @@ TEST_F(LogFileTest, DirectoryIsTrimmedOrReplacedByTheTemporaryDirectory)
 {
     const fs::path temporary = directory / "tmp";
     const TemporaryDirectory setTemporary(temporary);
-    std::ofstream(directory / "plain-file") << "not a directory\n";
+    // The system gives its temporary directory with a separator at the end.
+    const fs::path temporaryGiven = temporary / "";
+    std::ofstream(directory / "plain-file", std::ios::binary) << "not a directory\n";
     const std::string here = directory.string();
     struct Case {
         std::string requested;
@@ -101,10 +85,10 @@ TEST_F(LogFileTest, DirectoryIsTrimmedOrReplacedByTheTemporaryDirectory)
         {here + "  ", directory},
         {here + "\t", directory},
         {here + "/ \t\\/\r\n", directory},
-        {here + "/missing", temporary},
-        {here + "/plain-file", temporary},
-        {"", temporary},
-        {" /\t", temporary},
+        {here + "/missing", temporaryGiven},
+        {here + "/plain-file", temporaryGiven},
+        {"", temporaryGiven},
+        {" /\t", temporaryGiven},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("\"" + c.requested + "\"");
@@ -162,7 +146,7 @@ TEST_P(LogFileRotation, FilesEndAtTheLimitAndTheOldestIsDeleted)
     const RotationCase c = GetParam();
     const uint32_t range = c.numberWidth == 0 ? 1 : (c.numberWidth == 1 ? 10 : 100);
     auto file = makeLogFile(c.maxFileSize, c.filesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, c.numberWidth);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, c.numberWidth);
     waitUntilWritten(*file);
 
     SeriesModel model(c.maxFileSize, c.filesKept, range);
@@ -223,7 +207,7 @@ TEST_F(LogFileTest, LowFreeSpaceIsReportedOnceUntilThereIsEnoughAgain)
         masked("W LogFile: Not enough space in directory \"" + directory.string() + "/\".");
 
     freeSpaceFigure = limit - 1;
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     writeLines(5);
     EXPECT_EQ(captured.count("Not enough space"), 1u);
     freeSpaceFigure = limit;
@@ -247,7 +231,8 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReportedOnceUntilTheNextConfigure)
     const fs::path temporary = directory / "tmp";
     const TemporaryDirectory setTemporary(temporary);
     const std::string name = seriesName(directory, 0);
-    const std::string fallbackName = seriesName(temporary, 0);
+    // The system gives its temporary directory with a separator at the end.
+    const std::string fallbackName = seriesName(temporary / "", 0);
     fs::create_directory(name);
     fs::create_directory(fallbackName);
     auto file = makeLogFile(MainFileSize, MainFilesKept);
@@ -255,7 +240,7 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReportedOnceUntilTheNextConfigure)
     const std::string fallbackRefused =
         "LogFile: Log file " + fallbackName + " is refused: the name is taken by a directory.";
 
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     ASSERT_EQ(captured.waitFor(fallbackRefused), 1u);
     for (int i = 0; i < 5; ++i) {
         LogMessage(Info, "line %d while the file cannot be opened", i).send();
@@ -264,7 +249,7 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReportedOnceUntilTheNextConfigure)
     EXPECT_EQ(captured.count(refused), 1u);
     EXPECT_EQ(captured.count(fallbackRefused), 1u);
 
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     EXPECT_EQ(captured.waitFor(fallbackRefused, 2), 2u);
     EXPECT_EQ(captured.count(refused), 2u);
 
@@ -286,17 +271,11 @@ TEST_F(LogFileTest, AnOldFileThatCannotBeDeletedIsReportedAndTheSeriesGoesOn)
     // Number 1 follows 0 and deletes number 9 (two kept of ten); a directory
     // of that name cannot be deleted as a file.
     fs::create_directory(seriesName(directory, 9, 1));
-    auto file = makeLogFile(1200, 2);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 1);
-    waitUntilWritten(*file);
-    LogMessage(Info, "a line that brings the first file past its limit%*s", 900, "").send();
-    waitUntilWritten(*file);
-    LogMessage(Info, "a line for the second file").send();
-    waitUntilWritten(*file);
+    const auto file = rotateToTheSecondFileOfTwo();
 
     const std::string warning =
         masked("W LogFile: Cannot delete old log file \"" + seriesName(directory, 9, 1)
-               + "\". Error=0x00000015 (Is a directory)");
+               + "\". Error=" + directoryAsFileError());
     EXPECT_EQ(captured.count(warning), 1u);
     EXPECT_EQ(maskTimes(readFile(seriesName(directory, 1, 1))),
               warning + masked("I a line for the second file"));
@@ -341,7 +320,7 @@ TEST_F(LogFileTest, AFullRingGetsTheMarkAndDropsTheLinesAfterIt)
 {
     auto file = makeLogFile(MainFileSize, MainFilesKept);
     file->setFreeSpaceQuery(WriterGate::query);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     WriterGate::waitUntilEntered();
 
     // The writer holds no line yet: the three header lines fill three slots.
@@ -379,7 +358,7 @@ TEST_F(LogFileTest, AFullRingGetsTheMarkAndDropsTheLinesAfterIt)
 TEST_F(LogFileTest, LinesOfAnyLengthAreWrittenWholeAndInOrder)
 {
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
     waitUntilWritten(*file);
     const std::string before = readFile(seriesName(directory, 0));
     const std::string lines[] = {
@@ -393,80 +372,6 @@ TEST_F(LogFileTest, LinesOfAnyLengthAreWrittenWholeAndInOrder)
     }
     waitUntilWritten(*file);
     EXPECT_TRUE(readFile(seriesName(directory, 0)) == expected);
-}
-
-// Sets the largest file size the process may write and puts it back; writes
-// beyond it fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        set(bytes);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    void set(rlim_t bytes)
-    {
-        struct rlimit limit = previous;
-        limit.rlim_cur = std::min(bytes, previous.rlim_max);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    void lift() { set(previous.rlim_max); }
-
-private:
-    struct rlimit previous {};
-    void (*previousHandler)(int) = SIG_DFL;
-};
-
-TEST_F(LogFileTest, AFailedWriteLosesTheLineItHitLeavesNoHalfLineAndTheRestWait)
-{
-    auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
-    waitUntilWritten(*file);
-    const std::string name = seriesName(directory, 0);
-    const std::string header = readFile(name);
-    auto line = [](int i) { return "line " + std::to_string(100 + i) + std::string(40, '.') + "\n"; };
-    const std::size_t lineLength = line(0).size();
-
-    // Room for ten lines and half of the eleventh: the write that holds the
-    // eleventh fails part way.
-    FileSizeLimit limit(header.size() + 10 * lineLength + lineLength / 2);
-    for (int i = 0; i < 30; ++i)
-        file->outputMessage(Info, line(i).c_str());
-    file->flush(5, 10);
-
-    limit.lift();
-    file->outputMessage(Info, "after the limit was lifted\n");
-    waitUntilWritten(*file);
-
-    std::string expected = header;
-    for (int i = 0; i < 10; ++i)
-        expected += line(i);
-    std::string content = readFile(name);
-    ASSERT_EQ(content.substr(0, expected.size()), expected) << "no half of line 10";
-    // Once writing works again, one warning says how many lines were lost
-    // and since when; it comes in among the lines that waited.
-    const std::regex lostLines("W \\d{4}/\\d\\d/\\d\\d [\\d:.]{12}  LogFile: (\\d+) lines could not be written to the "
-                               "log file, the first at \\d{4}/\\d\\d/\\d\\d [\\d:.]{12}\\.\\n");
-    std::smatch warning;
-    ASSERT_TRUE(std::regex_search(content, warning, lostLines)) << content;
-    const int lost = std::stoi(warning[1]);
-    content.erase(std::size_t(warning.position(0)), std::size_t(warning.length(0)));
-    // Each wake-up while writing failed lost the line in hand; the lines
-    // after it waited, in order, for the limit to go.
-    const std::string rest = content.substr(expected.size());
-    const int firstKept = 10 + lost;
-    std::string kept;
-    for (int i = firstKept; i < 30; ++i)
-        kept += line(i);
-    EXPECT_EQ(rest, kept + "after the limit was lifted\n");
-    EXPECT_LE(firstKept, 22);
-    EXPECT_FALSE(std::regex_search(content, lostLines)) << "one warning";
 }
 
 struct ThrowingCase {
@@ -491,7 +396,7 @@ TEST_P(LogFileWriterEnd, LeavesTheMarkerAndQueueingGoesOnWithoutWriting)
 {
     auto file = makeLogFile(MainFileSize, MainFilesKept);
     file->setFreeSpaceQuery(GetParam().query);
-    file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
 
     EXPECT_EQ(captured.waitFor(masked(GetParam().report)), 1u);
     const fs::path marker = directory / LogFile::FailureMarkerName;
@@ -521,14 +426,19 @@ INSTANTIATE_TEST_SUITE_P(
                                    "S LogFile: Unexpected crash in log thread."}),
     [](const auto &info) { return std::string(info.param.label); });
 
+constexpr std::size_t DeepDirectoryLength = 245;
+
 TEST_F(LogFileTest, NamesTooLongAreRefusedAndTheEarlierConfigurationStays)
 {
     const fs::path valid = directory / "valid";
-    const fs::path deep = directory / std::string(200, 'd') / std::string(100, 'e');
+    // A directory of 245 characters: one that every system makes (Windows
+    // makes none longer than 247), with no room beside it for a series name.
+    const fs::path deep =
+        directory / std::string(DeepDirectoryLength - directory.string().size() - 1, 'd');
     fs::create_directories(valid);
     fs::create_directories(deep);
     auto file = makeLogFile(MainFileSize, MainFilesKept);
-    file->configure(valid.c_str(), TestPrefix, TestExtension, 2);
+    file->configure(valid.string().c_str(), TestPrefix, TestExtension, 2);
 
     // Room left in a 259-character name beside the valid directory, its
     // separator, two digits, the point and the extension.
@@ -559,7 +469,7 @@ TEST_F(LogFileTest, NamesTooLongAreRefusedAndTheEarlierConfigurationStays)
 
     // One character less fits exactly.
     const std::string longest(room, 'p');
-    file->configure(valid.c_str(), longest.c_str(), TestExtension, 2);
+    file->configure(valid.string().c_str(), longest.c_str(), TestExtension, 2);
     LogMessage(Info, "in the longest name").send();
     waitUntilWritten(*file);
     const std::string name = (valid / (longest + "00.log")).string();
@@ -572,7 +482,7 @@ TEST_F(LogFileTest, DestructionWhileTheWriterSendsItsOwnMessages)
     {
         auto file = makeLogFile(MainFileSize, MainFilesKept);
         file->setFreeSpaceQuery(WriterGate::query);
-        file->configure(directory.c_str(), TestPrefix, TestExtension, 2);
+        file->configure(directory.string().c_str(), TestPrefix, TestExtension, 2);
         WriterGate::waitUntilEntered();
         for (int i = 0; i < 200; ++i)
             LogMessage(Info, "queued line %d", i).send();

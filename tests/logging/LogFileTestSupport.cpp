@@ -2,15 +2,16 @@
 #include "LogFileTestSupport.h"
 
 #include "LogMessage.h"
+#include "SystemError.h"
 #include "VersionNote.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // The header of every log this program writes shows this.
@@ -85,7 +86,24 @@ std::string LogFileTest::seriesName(const fs::path &in, uint32_t number, int num
     else
         std::snprintf(name, sizeof name, "%s%0*u.%s", TestPrefix, numberWidth, number,
                       TestExtension);
-    return (in / name).string();
+    // The log joins its directory and a name with '/' on every platform,
+    // unless the directory (the system's temporary one) ends in a separator.
+    std::string joined = in.string();
+    if (joined.empty() || (joined.back() != '/' && joined.back() != '\\'))
+        joined += '/';
+    return joined + name;
+}
+
+std::unique_ptr<LogFile> LogFileTest::rotateToTheSecondFileOfTwo()
+{
+    auto file = makeLogFile(1200, 2);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 1);
+    waitUntilWritten(*file);
+    LogMessage(Info, "a line that brings the first file past its limit%*s", 900, "").send();
+    waitUntilWritten(*file);
+    LogMessage(Info, "a line for the second file").send();
+    waitUntilWritten(*file);
+    return file;
 }
 
 std::vector<std::string> LogFileTest::filesIn(const fs::path &in) const
@@ -99,18 +117,18 @@ std::vector<std::string> LogFileTest::filesIn(const fs::path &in) const
 
 TemporaryDirectory::TemporaryDirectory(const fs::path &path)
 {
-    if (const char *old = std::getenv("TMPDIR"))
+    if (const char *old = std::getenv(TemporaryDirectoryVariable))
         previous = old;
     fs::create_directories(path);
-    ::setenv("TMPDIR", path.c_str(), 1);
+    ::setenv(TemporaryDirectoryVariable, path.string().c_str(), 1);
 }
 
 TemporaryDirectory::~TemporaryDirectory()
 {
     if (previous)
-        ::setenv("TMPDIR", previous->c_str(), 1);
+        ::setenv(TemporaryDirectoryVariable, previous->c_str(), 1);
     else
-        ::unsetenv("TMPDIR");
+        ::unsetenv(TemporaryDirectoryVariable);
 }
 
 void waitUntilWritten(LogFile &file)
@@ -152,7 +170,7 @@ std::string maskTimes(const std::string &text)
         if (!isTimeAt(result, at))
             continue;
         if (at < kept.size() || result.compare(at - kept.size(), kept.size(), kept) != 0)
-            result.replace(at, TimeLength, "YYYY/MM/DD hh:mm:ss.mmm");
+            result.replace(at, TimeLength, MaskedTime);
         at += TimeLength - 1;
     }
     return result;
@@ -171,20 +189,18 @@ std::vector<std::string> splitLines(const std::string &text)
     return lines;
 }
 
-std::string modificationText(const char *path)
+std::string masked(const std::string &levelAndText)
 {
-    struct stat info;
-    EXPECT_EQ(::stat(path, &info), 0);
-    std::tm utc{};
-    gmtime_r(&info.st_mtim.tv_sec, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(info.st_mtim.tv_nsec / 1000000));
-    return text;
+    return levelAndText.substr(0, 2) + MaskedTime + "  " + levelAndText.substr(2) + "\n";
 }
 
-std::string programPath()
+std::string systemErrorReport(uint32_t code)
 {
-    return fs::read_symlink("/proc/self/exe").string();
+    char buffer[SystemErrorTextSize];
+    std::string text = systemErrorText(code, buffer, sizeof buffer);
+    // A line break in the system's text is flattened, as the log does.
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(code));
+    return std::string(number) + " (" + text + ")";
 }

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <elf.h>
 #include <fstream>
 #include <string>
 
@@ -51,15 +50,8 @@ using FileVersionFiles = LogFileTest;
 TEST_F(FileVersionFiles, FindsNoNoteWhereThereIsNone)
 {
     const fs::path text = directory / "text.txt";
-    std::ofstream(text) << "not an ELF file\n";
-    // The same program with the other byte order in its identification.
-    const fs::path swapped = directory / "swapped";
-    fs::copy_file(PROGRAM_FULL, swapped);
-    {
-        std::fstream file(swapped, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(EI_DATA);
-        file.put(static_cast<char>(ELFDATA2MSB));
-    }
+    std::ofstream(text) << "not a program file\n";
+    const fs::path swapped = damagedCopy(PROGRAM_FULL, directory / "damaged");
     const fs::path empty = directory / "empty";
     std::ofstream{empty};
 
@@ -69,7 +61,7 @@ TEST_F(FileVersionFiles, FindsNoNoteWhereThereIsNone)
         SCOPED_TRACE(path.string());
         FileVersion version;
         version.hasFileVersion = true;
-        EXPECT_FALSE(readFileVersion(path.c_str(), version));
+        EXPECT_FALSE(readFileVersion(path.string().c_str(), version));
         EXPECT_FALSE(version.hasFileVersion);
         EXPECT_FALSE(version.hasInternalName);
     }

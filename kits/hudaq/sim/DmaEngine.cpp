@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DmaEngine.h"
 
+#include "PageMemory.h"
 #include "SimRegisters.h"
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -23,20 +22,15 @@ constexpr uint64_t WordAlign = 4;
 DmaEngine::DmaEngine(uint64_t busAddress, uint64_t bytes) : bus_(busAddress), size_(bytes)
 {
     // Untouched pages cost nothing until a transfer writes them.
-    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
+    void *p = allocatePages(bytes);
+    if (p == nullptr)
         throw std::bad_alloc();
     host_ = static_cast<unsigned char *>(p);
 }
 
-DmaEngine::~DmaEngine() { munmap(host_, size_); }
+DmaEngine::~DmaEngine() { freePages(host_, size_); }
 
-void DmaEngine::pin()
-{
-    // Contents are kept; a kernel without it leaves the pages to the first
-    // transfer, as before.
-    madvise(host_, size_, MADV_POPULATE_WRITE);
-}
+void DmaEngine::pin() { populatePages(host_, size_); }
 
 unsigned char *DmaEngine::translate(uint64_t bus, uint64_t bytes) const
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegisterFile.h"
 
-#include <sys/mman.h>
+#include "PageMemory.h"
 
 #include <atomic>
 #include <new>
@@ -19,11 +19,10 @@ using Word = std::atomic_ref<uint32_t>;
 RegisterFile::RegisterFile()
 {
     for (int i = 0; i < 2; ++i) {
-        void *p = mmap(nullptr, CardRegionSize[i], PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
-        if (p == MAP_FAILED) {
+        void *p = allocatePages(CardRegionSize[i]);
+        if (p == nullptr) {
             if (i == 1)
-                munmap(regions_[0], CardRegionSize[0]);
+                freePages(regions_[0], CardRegionSize[0]);
             throw std::bad_alloc();
         }
         regions_[i] = p;
@@ -33,7 +32,7 @@ RegisterFile::RegisterFile()
 RegisterFile::~RegisterFile()
 {
     for (int i = 0; i < 2; ++i)
-        munmap(regions_[i], CardRegionSize[i]);
+        freePages(regions_[i], CardRegionSize[i]);
 }
 
 uint32_t &RegisterFile::word(SimReg reg) const

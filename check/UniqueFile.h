@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A new file under a name no other file has, for writing a result beside
+// its final name. One file per platform: UniqueFilePosix.cpp,
+// UniqueFileWin32.cpp.
+
+namespace check {
+
+// Creates and opens for writing a new file named by pattern, whose last six
+// characters, "XXXXXX", are replaced to make the name unique. The file gets
+// the permissions any new file of the user gets. Returns its descriptor, or
+// -1 with errno telling why.
+int createUniqueFile(char *pattern);
+
+}  // namespace check

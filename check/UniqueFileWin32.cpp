@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "UniqueFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace check {
+
+namespace {
+
+constexpr int Attempts = 100;
+constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t Placeholders = 6;
+
+}  // namespace
+
+int createUniqueFile(char *pattern)
+{
+    static std::atomic<unsigned> counter{0};
+    char *tail = pattern + std::strlen(pattern) - Placeholders;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        // The process, the time and a count: unique within the process and
+        // unlikely to meet another's.
+        unsigned long long value = (static_cast<unsigned long long>(GetCurrentProcessId()) << 32)
+                                   ^ GetTickCount64() ^ (counter.fetch_add(1) * 7919ULL);
+        for (std::size_t i = 0; i < Placeholders; ++i, value /= sizeof Digits - 1)
+            tail[i] = Digits[value % (sizeof Digits - 1)];
+        const int descriptor = _open(pattern, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                                     _S_IREAD | _S_IWRITE);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace check

@@ -1,0 +1,110 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What a Windows build needs beside the sources: GoogleTest built for the
+# target, the version resource of the programs, and, when cross-built, Wine
+# to run the tests.
+
+enable_language(RC)
+
+# MinGW's C library offers localtime_r and the other re-entrant POSIX time
+# functions on request.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
+# printf and its kin of the C99 standard (%zu, %lld, %PRIxPTR as on Linux),
+# not those of the system's old C run-time.
+add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+if(MINGW)
+  # GCC checks a format(printf) attribute against the old run-time's
+  # conversions, so %zu would be flagged; the Linux build checks the same
+  # formats against the C99 conversions that run here.
+  add_compile_options(-Wno-format)
+  # The Linux version note's "retain" has no meaning in a PE file (the
+  # version resource takes its place there).
+  add_compile_options(-Wno-attributes)
+endif()
+
+if(CMAKE_CROSSCOMPILING)
+  # The header-only libraries of Debian's packages (libcli11-dev,
+  # nlohmann-json3-dev) serve the target as well. Only their own folders go
+  # on the include path: the host's /usr/include would shadow MinGW's.
+  set(quorvel_host_headers ${CMAKE_BINARY_DIR}/host-headers)
+  file(MAKE_DIRECTORY ${quorvel_host_headers})
+  foreach(entry CLI11::CLI11:CLI nlohmann_json::nlohmann_json:nlohmann)
+    string(REGEX MATCH "[^:]+$" folder ${entry})
+    string(REGEX REPLACE ":[^:]+$" "" target ${entry})
+    if(NOT EXISTS /usr/include/${folder})
+      message(FATAL_ERROR "/usr/include/${folder} is missing: scripts/install-deps.sh installs it")
+    endif()
+    file(CREATE_LINK /usr/include/${folder} ${quorvel_host_headers}/${folder} SYMBOLIC)
+    add_library(${target} INTERFACE IMPORTED)
+    target_include_directories(${target} INTERFACE ${quorvel_host_headers})
+  endforeach()
+endif()
+
+if(CMAKE_CROSSCOMPILING AND BUILD_TESTING)
+  # Debian's googletest source package, built with the cross compiler.
+  set(quorvel_googletest_source /usr/src/googletest CACHE PATH "GoogleTest sources")
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${quorvel_googletest_source} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # GoogleTest's own code does not build clean with the project's warnings.
+  foreach(target gtest gtest_main)
+    target_compile_options(${target} PRIVATE -w)
+  endforeach()
+
+  # How a Windows program under Wine names a file of this machine: Wine's
+  # drive Z: is the root directory. Paths the build bakes into test programs
+  # begin with it.
+  set(QUORVEL_RUNTIME_PATH_PREFIX "Z:")
+
+  # ctest runs every test program under Wine, in a Wine prefix of this build
+  # folder's own.
+  find_program(QUORVEL_WINE wine REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    /bin/sh ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix
+    ${CMAKE_BINARY_DIR}/bin)
+  # The prefix is made now, once, rather than by the first test program
+  # (which would then spend half a minute on it).
+  execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit
+                  RESULT_VARIABLE wine_result OUTPUT_QUIET ERROR_QUIET)
+  if(NOT wine_result EQUAL 0)
+    message(FATAL_ERROR "Wine cannot run in ${CMAKE_BINARY_DIR}/wineprefix")
+  endif()
+
+  # Listing a program's tests starts Wine: done by ctest, not by the build,
+  # with more time than GoogleTest's five seconds.
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+  function(gtest_discover_tests)
+    _gtest_discover_tests(${ARGV} DISCOVERY_TIMEOUT 120)
+  endfunction()
+endif()
+
+# The version resource of an executable or DLL, from which the log header
+# and the crash report read the file's version (the Windows form of the
+# Linux build's version note). FILE_VERSION and INTERNAL_NAME are left out of
+# the resource when not given; a FILE_VERSION that is not four numbers keeps
+# the numeric version 0.0.0.0.
+#   quorvel_version_resource(TARGET [FILE_VERSION text] [INTERNAL_NAME text])
+function(quorvel_version_resource target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILE_VERSION;INTERNAL_NAME" "")
+  set(QUORVEL_RC_FILE_VERSION_NUMBERS "0,0,0,0")
+  set(QUORVEL_RC_STRINGS "")
+  if(DEFINED arg_FILE_VERSION)
+    if(arg_FILE_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+      set(QUORVEL_RC_FILE_VERSION_NUMBERS
+        "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},${CMAKE_MATCH_4}")
+    endif()
+    string(APPEND QUORVEL_RC_STRINGS "      VALUE \"FileVersion\", \"${arg_FILE_VERSION}\"\n")
+  endif()
+  if(DEFINED arg_INTERNAL_NAME)
+    string(APPEND QUORVEL_RC_STRINGS "      VALUE \"InternalName\", \"${arg_INTERNAL_NAME}\"\n")
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    set(QUORVEL_RC_FILE_TYPE VFT_DLL)
+  else()
+    set(QUORVEL_RC_FILE_TYPE VFT_APP)
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

@@ -1,0 +1,40 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a Windows program under Wine in the build folder's own Wine prefix,
+# with the build's DLL folder on Wine's search path:
+#   wine-run.sh PREFIX DLL_FOLDER PROGRAM [ARGUMENTS...]
+# The prefix is created at the first run, without any dialog (no Mono or
+# Gecko prompts) and never in the user's home.
+set -e
+prefix=$1
+dlls=$2
+shift 2
+export WINEPREFIX="$prefix"
+export WINEPATH="Z:$dlls"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$prefix/system.reg" ]; then
+  mkdir -p "$prefix"
+  # Several tests may start at once: one of them creates the prefix.
+  (
+    flock 9
+    if [ ! -f "$prefix/system.reg" ]; then
+      wineboot --init >/dev/null 2>&1
+      wineserver --wait
+    fi
+  ) 9>"$prefix.lock"
+fi
+# One Wine server for a whole test run, rather than one started (which takes
+# seconds) for each program; it ends a minute after the last one.
+wineserver --persistent=60 </dev/null >/dev/null 2>&1 || true
+# The Wine services started along with a program outlive it and inherit its
+# output: to a pipe (ctest's), they would hold it open for as long as the
+# server stays. The program writes to files instead, copied out after it.
+output=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+status=0
+wine "$@" </dev/null >"$output" 2>"$errors" || status=$?
+cat "$output"
+cat "$errors" >&2
+exit $status

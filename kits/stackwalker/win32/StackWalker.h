@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The call-stack walker on Windows: walks a thread's stack from a processor
+// context with the debug-help library (dbghelp, loaded at run time) and
+// reports the symbol set-up, the system, every module loaded in the process
+// and every frame through virtual callbacks. Each callback formats one line
+// and hands it to onOutput, whose base passes it to OutputDebugStringA.
+// The callbacks and lines are those of the Linux walker (../StackWalker.h).
+
+#include "../StackWalkerBase.h"
+
+#include <memory>
+#include <windows.h>
+
+struct DbgHelp;  // the library and its functions
+
+class StackWalker : public StackWalkerBase {
+public:
+    // Walks this process (GetCurrentProcessId, GetCurrentProcess).
+    // searchPath (may be null) comes first in the symbol search path. A
+    // module's file version is read by versionReader (may be null) and else
+    // from its version resource.
+    explicit StackWalker(unsigned options = OptionsAll, const char *searchPath = nullptr,
+                         FileVersionReader versionReader = nullptr);
+    virtual ~StackWalker();
+
+    StackWalker(const StackWalker &) = delete;
+    StackWalker &operator=(const StackWalker &) = delete;
+
+    // Walks `thread` from `context` (an exception's context record). The
+    // first walk of a walker begins with the set-up, system and module
+    // lines. The stack is read through readMemory when given, else straight
+    // from this process's memory.
+    void showCallstack(HANDLE thread, const CONTEXT *context,
+                       ReadMemoryFunction readMemory = nullptr, void *userData = nullptr);
+
+private:
+    bool setUp();
+    void reportModules();
+
+    unsigned options_;
+    std::string givenSearchPath_;
+    FileVersionReader versionReader_;
+    DWORD processId_;
+    HANDLE process_;
+    std::unique_ptr<DbgHelp> dbghelp_;  // from the first walk on
+};

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The walk over dbghelp. It runs wherever the walk runs: in normal context,
+// or inside a crash report on the thread that faulted.
+
+#include "StackWalker.h"
+
+#include "SymbolSearchPath.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <dbghelp.h>
+#include <tlhelp32.h>
+
+namespace {
+
+constexpr DWORD MaxNameLength = 1024;
+constexpr DWORD ValueSize = 1024;
+// Load line numbers, fail critical errors.
+constexpr DWORD AddedSymbolOptions = 16 | 512;
+
+const char *symbolTypeName(SYM_TYPE type)
+{
+    static constexpr const char *Names[] = {"-nosymbols-", "COFF",       "CV",  "PDB",    "-exported-",
+                                            "-deferred-",  "SYM",        "DIA", "Virtual"};
+    const auto index = static_cast<std::size_t>(type);
+    return index < sizeof Names / sizeof Names[0] ? Names[index] : "-unknown-";
+}
+
+// The version resource's numeric file version; 0 for none.
+uint64_t resourceVersion(const char *path)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    if (size == 0)
+        return 0;
+    std::string block(size, '\0');
+    void *root = nullptr;
+    UINT rootSize = 0;
+    if (!GetFileVersionInfoA(path, 0, size, block.data())
+        || !VerQueryValueA(block.data(), "\\", &root, &rootSize) || rootSize < sizeof(VS_FIXEDFILEINFO))
+        return 0;
+    const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(root);
+    return (uint64_t{fixed->dwFileVersionMS} << 32) | fixed->dwFileVersionLS;
+}
+
+// A GCC name, which dbghelp cannot undecorate, demangled; empty otherwise.
+std::string demangled(const char *name)
+{
+    int status = 0;
+    char *text = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string result = status == 0 && text != nullptr ? text : "";
+    std::free(text);
+    return result;
+}
+
+// StackWalk64 passes no user data to its memory reader: the walk in progress
+// on this thread is found here.
+thread_local StackWalker::ReadMemoryFunction currentReader = nullptr;
+thread_local void *currentReaderData = nullptr;
+
+BOOL CALLBACK readThroughUser(HANDLE, DWORD64 address, PVOID buffer, DWORD size, LPDWORD read)
+{
+    if (!currentReader(static_cast<uintptr_t>(address), buffer, size, currentReaderData))
+        return FALSE;
+    *read = size;
+    return TRUE;
+}
+
+}  // namespace
+
+// The library and the functions the walk takes from it.
+struct DbgHelp {
+    HMODULE module = nullptr;
+    decltype(&::SymInitialize) SymInitialize = nullptr;
+    decltype(&::SymCleanup) SymCleanup = nullptr;
+    decltype(&::SymGetOptions) SymGetOptions = nullptr;
+    decltype(&::SymSetOptions) SymSetOptions = nullptr;
+    decltype(&::SymGetSearchPath) SymGetSearchPath = nullptr;  // optional
+    decltype(&::SymLoadModule64) SymLoadModule64 = nullptr;
+    decltype(&::SymGetModuleInfo64) SymGetModuleInfo64 = nullptr;
+    decltype(&::StackWalk64) StackWalk64 = nullptr;
+    decltype(&::SymFunctionTableAccess64) SymFunctionTableAccess64 = nullptr;
+    decltype(&::SymGetModuleBase64) SymGetModuleBase64 = nullptr;
+    decltype(&::SymFromAddr) SymFromAddr = nullptr;
+    decltype(&::SymGetLineFromAddr64) SymGetLineFromAddr64 = nullptr;  // optional
+    decltype(&::UnDecorateSymbolName) UnDecorateSymbolName = nullptr;
+    bool initialized = false;
+
+    template <typename Function>
+    void find(Function &function, const char *name)
+    {
+        function = reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+    }
+
+    // False when the library or a needed function is missing.
+    bool load()
+    {
+        module = LoadLibraryA("dbghelp.dll");
+        if (module == nullptr)
+            return false;
+        find(SymInitialize, "SymInitialize");
+        find(SymCleanup, "SymCleanup");
+        find(SymGetOptions, "SymGetOptions");
+        find(SymSetOptions, "SymSetOptions");
+        find(SymGetSearchPath, "SymGetSearchPath");
+        find(SymLoadModule64, "SymLoadModule64");
+        find(SymGetModuleInfo64, "SymGetModuleInfo64");
+        find(StackWalk64, "StackWalk64");
+        find(SymFunctionTableAccess64, "SymFunctionTableAccess64");
+        find(SymGetModuleBase64, "SymGetModuleBase64");
+        find(SymFromAddr, "SymFromAddr");
+        find(SymGetLineFromAddr64, "SymGetLineFromAddr64");
+        find(UnDecorateSymbolName, "UnDecorateSymbolName");
+        return SymInitialize && SymCleanup && SymGetOptions && SymSetOptions && SymLoadModule64
+               && SymGetModuleInfo64 && StackWalk64 && SymFunctionTableAccess64
+               && SymGetModuleBase64 && SymFromAddr && UnDecorateSymbolName;
+    }
+
+    ~DbgHelp()
+    {
+        if (initialized)
+            SymCleanup(GetCurrentProcess());
+        if (module != nullptr)
+            FreeLibrary(module);
+    }
+};
+
+StackWalker::StackWalker(unsigned options, const char *searchPath,
+                         FileVersionReader versionReader)
+    : options_(options),
+      givenSearchPath_(searchPath != nullptr ? searchPath : ""),
+      versionReader_(versionReader),
+      processId_(GetCurrentProcessId()),
+      process_(GetCurrentProcess())
+{
+}
+
+StackWalker::~StackWalker() = default;
+
+bool StackWalker::setUp()
+{
+    dbghelp_ = std::make_unique<DbgHelp>();
+    const std::string path =
+        buildSymbolSearchPath(givenSearchPath_.empty() ? nullptr : givenSearchPath_.c_str(),
+                              options_ & SymbolBuildPath, options_ & SymbolUseSymbolServer);
+    if (!dbghelp_->load()) {
+        onLibraryError("Error while initializing dbghelp.dll", 0, 0);
+        return false;
+    }
+    DbgHelp &help = *dbghelp_;
+    if (help.SymInitialize(process_, path.c_str(), FALSE))
+        help.initialized = true;
+    else
+        onLibraryError("SymInitialize", static_cast<int>(GetLastError()), 0);
+    const DWORD symbolOptions = help.SymGetOptions() | AddedSymbolOptions;
+    help.SymSetOptions(symbolOptions);
+
+    char searchPath[ValueSize] = "";
+    if (help.SymGetSearchPath != nullptr
+        && !help.SymGetSearchPath(process_, searchPath, sizeof searchPath)) {
+        onLibraryError("SymGetSearchPath", static_cast<int>(GetLastError()), 0);
+        searchPath[0] = '\0';
+    }
+    char userName[ValueSize] = "";
+    DWORD userNameSize = sizeof userName;
+    if (!GetUserNameA(userName, &userNameSize))
+        userName[0] = '\0';
+    onSymbolSetup(searchPath, symbolOptions, userName);
+    reportModules();
+    return true;
+}
+
+void StackWalker::reportModules()
+{
+    DbgHelp &help = *dbghelp_;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId_);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    MODULEENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
+        const auto base = reinterpret_cast<uintptr_t>(entry.modBaseAddr);
+        int result = 0;
+        if (help.SymLoadModule64(process_, nullptr, entry.szExePath, entry.szModule, base,
+                                 entry.modBaseSize)
+            == 0)
+            result = static_cast<int>(GetLastError());
+        uint64_t version = 0;
+        if (options_ & RetrieveFileVersion)
+            version = versionReader_ != nullptr ? versionReader_(entry.szExePath)
+                                                : resourceVersion(entry.szExePath);
+        IMAGEHLP_MODULE64 info{};
+        info.SizeOfStruct = sizeof info;
+        const bool known = help.SymGetModuleInfo64(process_, base, &info);
+        onModuleLoaded(entry.szExePath, entry.szModule, base, entry.modBaseSize, result,
+                       known ? symbolTypeName(info.SymType) : "-unknown-",
+                       known ? info.LoadedImageName : "", version);
+    }
+    CloseHandle(snapshot);
+}
+
+void StackWalker::showCallstack(HANDLE thread, const CONTEXT *context,
+                                ReadMemoryFunction readMemory, void *userData)
+{
+    if (!dbghelp_ && !setUp())
+        return;
+    if (dbghelp_->module == nullptr || context == nullptr)
+        return;
+    DbgHelp &help = *dbghelp_;
+
+    // StackWalk64 moves the context along as it walks.
+    CONTEXT walked = *context;
+    STACKFRAME64 frame{};
+    frame.AddrPC.Offset = walked.Rip;
+    frame.AddrPC.Mode = AddrModeFlat;
+    frame.AddrFrame.Offset = walked.Rbp;
+    frame.AddrFrame.Mode = AddrModeFlat;
+    frame.AddrStack.Offset = walked.Rsp;
+    frame.AddrStack.Mode = AddrModeFlat;
+    currentReader = readMemory;
+    currentReaderData = userData;
+
+    for (;;) {
+        if (!help.StackWalk64(IMAGE_FILE_MACHINE_AMD64, process_, thread, &frame, &walked,
+                              readMemory != nullptr ? readThroughUser : nullptr,
+                              help.SymFunctionTableAccess64, help.SymGetModuleBase64, nullptr)) {
+            onLibraryError("StackWalk64", static_cast<int>(GetLastError()),
+                           static_cast<uintptr_t>(frame.AddrPC.Offset));
+            break;
+        }
+        const DWORD64 pc = frame.AddrPC.Offset;
+        if (pc == frame.AddrReturn.Offset) {
+            onLibraryError("StackWalk64-Endless-Callstack!", 0, static_cast<uintptr_t>(pc));
+            break;
+        }
+        if (pc != 0) {
+            CallstackEntry entry;
+            entry.offset = static_cast<uintptr_t>(pc);
+
+            alignas(SYMBOL_INFO) char symbolBuffer[sizeof(SYMBOL_INFO) + MaxNameLength];
+            auto *symbol = reinterpret_cast<SYMBOL_INFO *>(symbolBuffer);
+            *symbol = SYMBOL_INFO{};
+            symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+            symbol->MaxNameLen = MaxNameLength;
+            DWORD64 displacement = 0;
+            if (help.SymFromAddr(process_, pc, &displacement, symbol)) {
+                entry.name = symbol->Name;
+                char undecorated[MaxNameLength];
+                if (help.UnDecorateSymbolName(symbol->Name, undecorated, MaxNameLength,
+                                              UNDNAME_COMPLETE) != 0
+                    && entry.name != undecorated)
+                    entry.undecoratedName = undecorated;
+                else
+                    entry.undecoratedName = demangled(symbol->Name);
+            } else {
+                onLibraryError("SymGetSymFromAddr64", static_cast<int>(GetLastError()),
+                               static_cast<uintptr_t>(pc));
+            }
+
+            if (help.SymGetLineFromAddr64 != nullptr) {
+                IMAGEHLP_LINE64 line{};
+                line.SizeOfStruct = sizeof line;
+                DWORD lineDisplacement = 0;
+                if (help.SymGetLineFromAddr64(process_, pc, &lineDisplacement, &line)) {
+                    entry.lineFileName = line.FileName != nullptr ? line.FileName : "";
+                    entry.lineNumber = static_cast<int>(line.LineNumber);
+                } else {
+                    onLibraryError("SymGetLineFromAddr64", static_cast<int>(GetLastError()),
+                                   static_cast<uintptr_t>(pc));
+                }
+            }
+
+            IMAGEHLP_MODULE64 module{};
+            module.SizeOfStruct = sizeof module;
+            if (help.SymGetModuleInfo64(process_, pc, &module))
+                entry.moduleName = module.ModuleName;
+            else
+                onLibraryError("SymGetModuleInfo64", static_cast<int>(GetLastError()),
+                               static_cast<uintptr_t>(pc));
+            onCallstackEntry(entry);
+        }
+        if (frame.AddrReturn.Offset == 0)
+            break;
+    }
+    currentReader = nullptr;
+    currentReaderData = nullptr;
+}
