@@ -16,8 +16,8 @@ public:
     // frame's size (kept while the size stays). False when none can be made.
     virtual bool fit(FrameSize size) = 0;
     // Copies the fetched frame (rows of the fitted width, packed) into the
-    // picture. reader, when given, is handed each row right after its copy,
-    // while it is in the cache, so that verifying reads the frame only once.
-    // False when not every row reached the reader.
+    // picture. reader, when given, copies each row and sums it in the same
+    // pass (StampReader::copyRow), so that verifying reads the frame only
+    // once. False when not every row reached the reader.
     virtual bool take(const uint32_t *pixels, stamp::StampReader *reader) = 0;
 };

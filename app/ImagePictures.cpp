@@ -22,9 +22,11 @@ bool copyLines(QImage &picture, const void *pixels, stamp::StampReader *reader)
         uchar *line = picture.scanLine(i);
         if (!line)
             return false;
-        std::memcpy(line, source + static_cast<size_t>(i) * lineBytes, lineBytes);
+        const uchar *from = source + static_cast<size_t>(i) * lineBytes;
         if (reader)
-            reader->row(uint32_t(i), reinterpret_cast<const uint32_t *>(line));
+            reader->copyRow(uint32_t(i), reinterpret_cast<uint32_t *>(line), reinterpret_cast<const uint32_t *>(from));
+        else
+            std::memcpy(line, from, lineBytes);
     }
     return true;
 }

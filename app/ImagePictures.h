@@ -20,8 +20,9 @@ bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size);
 // Copies a frame of image's size (rows of width 32-bit pixels, packed) line
 // by line into spare, which is re-created only when its size differs from
 // image's, and swaps the two: image then holds the frame. Without memory for
-// spare the frame is copied into image itself. reader, when given, is handed
-// each line right after its copy; false when not every line reached it.
+// spare the frame is copied into image itself. reader, when given, copies
+// each line and sums it in the same pass; false when not every line reached
+// it.
 bool takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels,
                stamp::StampReader *reader = nullptr);
 

@@ -2,6 +2,7 @@
 #include "FrameStamp.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace stamp {
 
@@ -31,23 +32,77 @@ bool decode(const uint32_t *row, uint32_t width, uint32_t (&fields)[FieldCount])
     return fields[Magic] == StampMagic;
 }
 
-}  // namespace
+// The sums as vector code: each lane keeps its words' sum and the running
+// total of that sum, whose total over the row is the position weighting
+// without a multiply (plain x86-64 has no vector multiply of 32-bit words).
+// Vectors of the machine's own width: wider ones the compiler takes apart
+// again.
+typedef uint32_t Words16 __attribute__((vector_size(16)));
+typedef uint32_t Words32 __attribute__((vector_size(32)));
 
-// The sums are most of a frame's verification, and without AVX2 the
-// compiler has no vector multiply of 32-bit words: a version for AVX2 of its
-// own, chosen when the program is loaded (where ELF's indirect functions are).
-#if defined(__ELF__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-StampSums rowSums(const uint32_t *row, uint32_t from, uint32_t width)
+template <typename Words>
+[[gnu::always_inline]] inline StampSums sumWords(const uint32_t *words, uint32_t *copy, uint32_t count,
+                                                  uint32_t firstWeight)
 {
-    // Counted up in 32 bits, which the compiler turns into vector code.
-    uint32_t sum = 0, weighted = 0, weight = from + 1;
-    for (const uint32_t *p = row + from, *end = row + width; p != end; ++p, ++weight) {
-        sum += *p;
-        weighted += weight * *p;
+    constexpr uint32_t Lanes = sizeof(Words) / sizeof(uint32_t);
+    Words laneSum = {}, running = {};
+    const uint32_t chunks = count / Lanes;
+    for (uint32_t c = 0; c < chunks; ++c) {
+        Words w;
+        std::memcpy(&w, words + c * Lanes, sizeof w);
+        if (copy)
+            std::memcpy(copy + c * Lanes, &w, sizeof w);
+        laneSum += w;
+        running += laneSum;
+    }
+    // running is the sum of (chunks - c) * w_c over the chunks c, so a
+    // lane's weighted sum is (firstWeight + lane + Lanes * chunks) * laneSum
+    // - Lanes * running.
+    uint32_t sum = 0, weighted = 0;
+    for (uint32_t l = 0; l < Lanes; ++l) {
+        sum += laneSum[l];
+        weighted += (firstWeight + l + Lanes * chunks) * laneSum[l] - Lanes * running[l];
+    }
+    for (uint32_t k = chunks * Lanes; k < count; ++k) {
+        if (copy)
+            copy[k] = words[k];
+        sum += words[k];
+        weighted += (firstWeight + k) * words[k];
     }
     return {sum, weighted};
+}
+
+#if defined(__x86_64__)
+// AVX2's vectors are twice as wide; used where the processor has them.
+__attribute__((target("avx2"))) StampSums sumWordsAvx2(const uint32_t *words, uint32_t *copy, uint32_t count,
+                                                       uint32_t firstWeight)
+{
+    return sumWords<Words32>(words, copy, count, firstWeight);
+}
+
+StampSums sumRow(const uint32_t *words, uint32_t *copy, uint32_t count, uint32_t firstWeight)
+{
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2 ? sumWordsAvx2(words, copy, count, firstWeight) : sumWords<Words16>(words, copy, count, firstWeight);
+}
+#else
+StampSums sumRow(const uint32_t *words, uint32_t *copy, uint32_t count, uint32_t firstWeight)
+{
+    return sumWords<Words16>(words, copy, count, firstWeight);
+}
+#endif
+
+}  // namespace
+
+StampSums rowSums(const uint32_t *row, uint32_t from, uint32_t width)
+{
+    return sumRow(row + from, nullptr, width - from, from + 1);
+}
+
+StampSums copyRowSums(uint32_t *to, const uint32_t *row, uint32_t from, uint32_t width)
+{
+    std::memcpy(to, row, from * sizeof *row);
+    return sumRow(row + from, to + from, width - from, from + 1);
 }
 
 void addRow(StampSums &frame, const StampSums &row, uint32_t y, uint32_t width)
@@ -88,6 +143,14 @@ void StampReader::begin(const uint32_t *firstRow, uint32_t width, uint32_t heigh
     fields_ = {fields[FrameId], fields[Channel], fields[Width], fields[Height], fields[TimeMs]};
     expected_ = {fields[Sum], fields[WeightedSum]};
     state_ = fields_.width == width && fields_.height == height ? StampCheck::Ok : StampCheck::WrongSize;
+}
+
+void StampReader::copyRow(uint32_t y, uint32_t *to, const uint32_t *pixels)
+{
+    if (state_ == StampCheck::Ok)
+        addRow(sums_, copyRowSums(to, pixels, y == 0 ? StampWords : 0, width_), y, width_);
+    else
+        std::memcpy(to, pixels, size_t(width_) * sizeof *pixels);
 }
 
 StampCheck StampReader::finish() const

@@ -37,6 +37,9 @@ struct StampSums {
 // One row's words from column from on, weighted by column + 1; a picture
 // made of repeated rows sums each distinct row once.
 StampSums rowSums(const uint32_t *row, uint32_t from, uint32_t width);
+// Copies the row's width words to to and returns rowSums of them, reading
+// the row once.
+StampSums copyRowSums(uint32_t *to, const uint32_t *row, uint32_t from, uint32_t width);
 // Adds row y (its rowSums over the whole row, or from the stamp's end for
 // row 0) to the frame's sums.
 void addRow(StampSums &frame, const StampSums &row, uint32_t y, uint32_t width);
@@ -54,8 +57,8 @@ enum class StampCheck {
     Corrupt,    // the sums do not match the pixels: torn or damaged
 };
 
-// Checks a frame row by row, so that a caller copying the frame sums each
-// row while it is still in the cache: the frame is read once.
+// Checks a frame row by row, so that a caller copying the frame can sum
+// each row in the same pass: the frame is read once.
 class StampReader {
 public:
     // Decodes the stamp of a width x height frame from its first row.
@@ -67,6 +70,9 @@ public:
         if (state_ == StampCheck::Ok)
             addRow(sums_, rowSums(pixels, y == 0 ? StampWords : 0, width_), y, width_);
     }
+    // Copies row y (width words) to to and takes it as row(y) would, in
+    // one pass over the row.
+    void copyRow(uint32_t y, uint32_t *to, const uint32_t *pixels);
     StampCheck finish() const;
     // The decoded fields; valid unless the check is Missing.
     const StampFields &fields() const { return fields_; }

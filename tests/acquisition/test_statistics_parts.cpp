@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,6 +82,60 @@ TEST(FrameVerification, RowByRowAsCopiedGivesTheWholeFramesResult)
         reader.row(y, pixels.data() + y * W);
     EXPECT_EQ(reader.finish(), stamp::StampCheck::Corrupt);
     EXPECT_EQ(reader.fields().frameId, Id);
+}
+
+TEST(FrameVerification, CopyingRowsCopiesThemExactlyAndChecksAsReadingThem)
+{
+    std::vector<uint32_t> stamped = cardFrame();
+    std::vector<uint32_t> torn = stamped;
+    torn[W * 47 + 5] += 1;
+    std::vector<uint32_t> unstamped(W * H, 0x00ABCDEF);
+    const std::pair<std::vector<uint32_t> *, stamp::StampCheck> cases[] = {
+        {&stamped, stamp::StampCheck::Ok},
+        {&torn, stamp::StampCheck::Corrupt},
+        {&unstamped, stamp::StampCheck::Missing},
+    };
+    for (const auto &[pixels, check] : cases) {
+        std::vector<uint32_t> copy(pixels->size());
+        stamp::StampReader reader;
+        reader.begin(pixels->data(), W, H);
+        for (uint32_t y = 0; y < H; ++y)
+            reader.copyRow(y, copy.data() + y * W, pixels->data() + y * W);
+        EXPECT_EQ(reader.finish(), check);
+        EXPECT_EQ(copy, *pixels);
+    }
+}
+
+// The sums are vector code over lanes of words with a scalar tail; held
+// against their definition at every tail length and with words whose sums
+// wrap.
+TEST(FrameVerification, RowSumsMatchTheirDefinitionAtEveryWidth)
+{
+    std::vector<uint32_t> row(2000);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = uint32_t(0x9E3779B9u * (i + 1));
+    std::vector<uint32_t> widths;
+    for (uint32_t w = stamp::StampWords; w < stamp::StampWords + 40; ++w)
+        widths.push_back(w);
+    widths.push_back(1920);
+    widths.push_back(1999);
+    for (const uint32_t width : widths) {
+        for (const uint32_t from : {0u, stamp::StampWords}) {
+            stamp::StampSums expected;
+            for (uint32_t x = from; x < width; ++x) {
+                expected.sum += row[x];
+                expected.weighted += (x + 1) * row[x];
+            }
+            const stamp::StampSums sums = stamp::rowSums(row.data(), from, width);
+            std::vector<uint32_t> copy(width, 0);
+            const stamp::StampSums copied = stamp::copyRowSums(copy.data(), row.data(), from, width);
+            EXPECT_EQ(sums.sum, expected.sum) << width << " from " << from;
+            EXPECT_EQ(sums.weighted, expected.weighted) << width << " from " << from;
+            EXPECT_EQ(copied.sum, expected.sum) << width << " from " << from;
+            EXPECT_EQ(copied.weighted, expected.weighted) << width << " from " << from;
+            EXPECT_TRUE(std::equal(copy.begin(), copy.end(), row.begin())) << width << " from " << from;
+        }
+    }
 }
 
 TEST(LogHistogram, BucketsAreContiguousAndAtMostAnEighthOfAnOctaveWide)
