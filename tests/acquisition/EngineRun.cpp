@@ -3,14 +3,8 @@
 
 #include "StatisticsClock.h"
 
-#include <chrono>
 
 namespace {
-
-constexpr auto Patience = std::chrono::seconds(10);  // only a fault waits this long
-
-// The interrupt thread and the polling test thread in a transfer.
-constexpr uint32_t WaitingThreads = 2;
 
 HUDAQHANDLE clockCard = 0;
 
@@ -46,13 +40,6 @@ void EngineRun::TearDown()
     setStatisticsClock(nullptr);
     clock.reset();
     SimCardTest::TearDown();
-}
-
-void EngineRun::awaitIrqWait() const
-{
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    while (hudaqSimWaiters(h) < 1)
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the interrupt thread does not wait";
 }
 
 void EngineRun::frame(int channel) const

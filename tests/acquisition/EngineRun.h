@@ -8,6 +8,7 @@
 
 #include "Acquisition.h"
 #include "CardClock.h"
+#include "InterruptThreadWait.h"
 #include "LogCapture.h"
 #include "SimCardTest.h"
 
@@ -30,7 +31,7 @@ protected:
     // then), raised while the interrupt thread waits and handled by it.
     void frame(int channel = 1) const;
     // Until the interrupt thread waits again: its passes are done.
-    void awaitIrqWait() const;
+    void awaitIrqWait() const { ::awaitIrqWait(h); }
     PolledFrame poll() { return engine->pollFrame(); }
     // frames frames, each polled once.
     void framesPolled(int frames);

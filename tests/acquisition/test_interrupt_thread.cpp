@@ -6,6 +6,7 @@
 
 #include "AccessLog.h"
 #include "InterruptThread.h"
+#include "InterruptThreadWait.h"
 #include "LogCapture.h"
 #include "SimCardTest.h"
 
@@ -18,8 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto Patience = 10s;  // for what must happen at once; only a fault waits this long
 
 class IrqThreadTest : public SimCardTest {
 protected:
@@ -46,22 +45,14 @@ protected:
     void startThread()
     {
         ASSERT_TRUE(thread.start(shared));
-        ASSERT_NO_FATAL_FAILURE(awaitWaiting());
-    }
-
-    // Until the thread waits (again): every pass before it is complete.
-    void awaitWaiting() const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (hudaqSimWaiters(h) < 1)
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the interrupt thread does not wait";
+        ASSERT_NO_FATAL_FAILURE(awaitIrqWait(h));
     }
 
     // One interrupt with bits, handled by one whole pass of the thread.
     void interrupt(uint32_t bits)
     {
         ASSERT_EQ(hudaqSimRaiseIrq(h, bits), 0);
-        ASSERT_NO_FATAL_FAILURE(awaitWaiting());
+        ASSERT_NO_FATAL_FAILURE(awaitIrqWait(h));
     }
 
     std::unique_ptr<AccessLog> accesses;
@@ -105,7 +96,7 @@ TEST_F(IrqThreadTest, SetUpRunsOnTheNewThreadBeforeItsFirstWait)
         setUpOn = std::this_thread::get_id();
         waitersAtSetUp = hudaqSimWaiters(h);
     }));
-    ASSERT_NO_FATAL_FAILURE(awaitWaiting());
+    ASSERT_NO_FATAL_FAILURE(awaitIrqWait(h));
     EXPECT_NE(setUpOn, std::thread::id());
     EXPECT_NE(setUpOn, std::this_thread::get_id());
     EXPECT_EQ(waitersAtSetUp, 0);
@@ -132,7 +123,7 @@ TEST_P(IrqThreadBits, CountsAndSignalsEachFrameBitThenAcknowledgesThem)
         ASSERT_NO_FATAL_FAILURE(interrupt(c.raised));
     } else {
         advanceMs(IrqWaitMs);
-        ASSERT_NO_FATAL_FAILURE(awaitWaiting());
+        ASSERT_NO_FATAL_FAILURE(awaitIrqWait(h));
     }
 
     EXPECT_EQ(accesses->take(), c.pass);

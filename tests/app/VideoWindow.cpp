@@ -8,17 +8,11 @@
 #include <QTimer>
 #include <QTimerEvent>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "acquisition/RunReport.h"
 
 namespace {
-
-constexpr auto Patience = std::chrono::seconds(10);  // only a fault waits this long
-
-// The window's interrupt thread and its GUI thread in a transfer.
-constexpr uint32_t WaitingThreads = 2;
 
 QImage withoutFourthByte(const QImage &picture)
 {
@@ -82,13 +76,6 @@ QTimer *VideoWindow::statusTimer() const { return window->findChild<QTimer *>(QS
 QLabel *VideoWindow::label() const { return window->findChild<QLabel *>(QStringLiteral("Lbl_Image")); }
 
 QAction *VideoWindow::action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
-
-void VideoWindow::awaitIrqWait() const
-{
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    while (hudaqSimWaiters(h) < 1)
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the interrupt thread does not wait";
-}
 
 void VideoWindow::frame() const
 {

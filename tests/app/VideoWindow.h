@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CardClock.h"
+#include "InterruptThreadWait.h"
 #include "LogCapture.h"
 #include "Pelvar_TestGui.h"
 #include "hudaq_sim_control.h"
@@ -48,7 +49,7 @@ protected:
     QAction *action(const char *name) const;
 
     // Until the interrupt thread waits for the card: its passes are done.
-    void awaitIrqWait() const;
+    void awaitIrqWait() const { ::awaitIrqWait(h); }
     // One channel 1 frame (and channel 2's, when due by then), handled by the
     // interrupt thread.
     void frame() const;
