@@ -53,6 +53,8 @@ QUORVEL_VERSION_NOTE("1.2.3.4", "crash_child");
 class LogFileTestAccess {
 public:
     static std::mutex &ringLock(LogFile &file) { return file.ringLock; }
+    // No line waits and the writer has left the ring.
+    static bool drained(const LogFile &file) { return file.ringState.load() == LogFile::Empty && !file.draining.load(); }
 };
 
 namespace {
@@ -298,12 +300,15 @@ bool logHolds(const std::string &path, const char *text)
     return content.find(text) != std::string::npos;
 }
 
-// Until the line is in the file, however long the writer waits for a core.
+// Until the line is in the file, however long the writer waits for a core,
+// and the writer is done with the ring: a writer still at it would write the
+// lines of the next configuration into the file it has open, and the writer
+// crash, which waits for the file to be opened anew, would never come.
 void logBeforeCrash(const char *directory)
 {
     LogMessage(Info, "%s", BeforeCrashLine).send();
     const std::string path = std::string(directory) + "/Pelvar_GUI00.log";
-    while (!logHolds(path, BeforeCrashLine))
+    while (!logHolds(path, BeforeCrashLine) || !LogFileTestAccess::drained(mainLogFile))
         mainLogFile.flush(1, 1);
 }
 
