@@ -79,18 +79,17 @@ __attribute__((target("avx2"))) StampSums sumWordsAvx2(const uint32_t *words, ui
 {
     return sumWords<Words32>(words, copy, count, firstWeight);
 }
+#endif
 
 StampSums sumRow(const uint32_t *words, uint32_t *copy, uint32_t count, uint32_t firstWeight)
 {
+#if defined(__x86_64__)
     static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return avx2 ? sumWordsAvx2(words, copy, count, firstWeight) : sumWords<Words16>(words, copy, count, firstWeight);
-}
-#else
-StampSums sumRow(const uint32_t *words, uint32_t *copy, uint32_t count, uint32_t firstWeight)
-{
+    if (avx2)
+        return sumWordsAvx2(words, copy, count, firstWeight);
+#endif
     return sumWords<Words16>(words, copy, count, firstWeight);
 }
-#endif
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 
 #include "StatisticsClock.h"
 
-
 namespace {
 
 HUDAQHANDLE clockCard = 0;

@@ -308,7 +308,9 @@ void logBeforeCrash(const char *directory)
 {
     LogMessage(Info, "%s", BeforeCrashLine).send();
     const std::string path = std::string(directory) + "/Pelvar_GUI00.log";
-    while (!logHolds(path, BeforeCrashLine) || !LogFileTestAccess::drained(mainLogFile))
+    while (!logHolds(path, BeforeCrashLine))
+        mainLogFile.flush(1, 1);
+    while (!LogFileTestAccess::drained(mainLogFile))
         mainLogFile.flush(1, 1);
 }
 
