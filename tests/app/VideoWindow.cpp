@@ -4,12 +4,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPixmap>
 #include <QTimer>
 #include <QTimerEvent>
 
 #include <cstdlib>
 
+#include "PictureView.h"
 #include "acquisition/RunReport.h"
 
 namespace {
@@ -105,7 +105,7 @@ HudaqSimRegisterStats VideoWindow::stats(int region, uint32_t offset) const
     return s;
 }
 
-QImage VideoWindow::shown() const { return withoutFourthByte(label()->pixmap().toImage()); }
+QImage VideoWindow::shown() const { return withoutFourthByte(qobject_cast<PictureView *>(label())->picture()); }
 
 QImage VideoWindow::cardPicture(uint32_t frameId) const
 {
