@@ -67,6 +67,11 @@ struct FitCase {
     double scale;
 };
 
+void PrintTo(const FitCase &c, std::ostream *out)
+{
+    *out << c.picture.width() << "x" << c.picture.height() << " in " << c.area.width() << "x" << c.area.height();
+}
+
 class FitScale : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitScale, WholePictureAspectKept)
@@ -181,6 +186,12 @@ TEST_F(PictureViewTest, FixedScalesScrollWhereThePictureIsLarger)
     EXPECT_EQ(view.pictureRect().right(), across->x() + across->width() - 1);
     EXPECT_EQ(view.pictureRect().bottom(), down->y() + down->height() - 1);
     EXPECT_EQ(view.pixelAt(QPointF(view.pictureRect().bottomRight())), QPoint(199, 99));
+    // Taller than the label, and wider only beside the vertical bar: both.
+    view.setPicture(testPicture(196, 160));
+    view.setScale(2.0);
+    EXPECT_TRUE(down->isVisibleTo(&view));
+    EXPECT_TRUE(across->isVisibleTo(&view));
+    EXPECT_EQ(view.pixelAt(QPointF(across->width() - 1, down->height() - 1)).has_value(), true);
     // Beyond the limits the scale stays at them.
     view.setScale(100.0);
     EXPECT_DOUBLE_EQ(view.scale(), zoom::LargestStep);
