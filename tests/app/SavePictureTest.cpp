@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "SavePicture.h"
+#include "VideoWindow.h"
 
 namespace {
 
@@ -26,17 +27,6 @@ QImage cardLikePicture()
             line[x] = 0xA5000000u | uint32_t(x * 7) << 16 | uint32_t(y * 11) << 8 | uint32_t(x ^ y);
     }
     return picture;
-}
-
-QImage colours(const QImage &picture)
-{
-    QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-        auto *line = reinterpret_cast<uint32_t *>(rgb.scanLine(y));
-        for (int x = 0; x < rgb.width(); ++x)
-            line[x] &= 0xFFFFFF;
-    }
-    return rgb;
 }
 
 struct FormatCase {
@@ -60,10 +50,10 @@ TEST_P(SavedFormat, ReadsBackEqualInTheFormatOfTheName)
     EXPECT_EQ(writePictureFile(picture, path), QString());
     QImageReader reader(path);
     EXPECT_EQ(reader.format(), QByteArray(GetParam().format));
-    EXPECT_EQ(colours(reader.read()), colours(picture));
+    EXPECT_EQ(withoutFourthByte(reader.read()), withoutFourthByte(picture));
     // Again over the file written before: replaced whole.
     EXPECT_EQ(writePictureFile(picture.mirrored(), path), QString());
-    EXPECT_EQ(colours(QImage(path)), colours(picture.mirrored()));
+    EXPECT_EQ(withoutFourthByte(QImage(path)), withoutFourthByte(picture.mirrored()));
     EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{GetParam().name});
 }
 
@@ -117,7 +107,7 @@ TEST(SavePicture, RefusesALinkAndLeavesWhatItNamesAlone)
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QFileInfo::exists(target), targetExists);
         if (targetExists) {
-            EXPECT_EQ(colours(QImage(target)), colours(cardLikePicture().mirrored()));
+            EXPECT_EQ(withoutFourthByte(QImage(target)), withoutFourthByte(cardLikePicture().mirrored()));
         }
     }
 }

@@ -12,8 +12,6 @@
 #include "PictureView.h"
 #include "acquisition/RunReport.h"
 
-namespace {
-
 QImage withoutFourthByte(const QImage &picture)
 {
     QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
@@ -24,8 +22,6 @@ QImage withoutFourthByte(const QImage &picture)
     }
     return rgb;
 }
-
-}  // namespace
 
 void VideoWindow::SetUp()
 {
