@@ -109,10 +109,15 @@ void PictureView::draw(QPainter &painter, const QRect &exposed) const
     const QRect target = pictureRect();
     const QRect drawn = exposed & viewport().rect & target;
     if (!drawn.isEmpty()) {
+        // A clip of one rectangle: the paint event's own excludes the scroll
+        // bars, and Qt copies the picture line by line only into a
+        // rectangle, otherwise it blends it span by span on several threads.
+        painter.save();
+        painter.setClipRect(drawn);
         if (target.size() == picture_.size()) {
             painter.drawImage(drawn.topLeft(), picture_, drawn.translated(-target.topLeft()));
         } else {
-            // The whole pixels under the exposed part, drawn clipped to it.
+            // The whole pixels under the exposed part.
             const double scaleX = double(target.width()) / picture_.width();
             const double scaleY = double(target.height()) / picture_.height();
             const QRect source = QRectF((drawn.x() - target.x()) / scaleX, (drawn.y() - target.y()) / scaleY,
@@ -121,12 +126,10 @@ void PictureView::draw(QPainter &painter, const QRect &exposed) const
                                  picture_.rect();
             const QRectF covering(target.x() + source.x() * scaleX, target.y() + source.y() * scaleY,
                                   source.width() * scaleX, source.height() * scaleY);
-            painter.save();
-            painter.setClipRect(drawn);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, !zoom::sharp(scale()));
             painter.drawImage(covering, picture_, QRectF(source));
-            painter.restore();
         }
+        painter.restore();
     }
     // Around the picture, and the corner between two scroll bars.
     const QBrush background = palette().window();
