@@ -220,6 +220,71 @@ Möchten Sie ihn jetzt abbrechen?</translation>
     </message>
 </context>
 <context>
+    <name>PictureMenus</name>
+    <message>
+        <source>Save picture…</source>
+        <translation>Bild speichern…</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>Fit to window</source>
+        <translation>An Fenster anpassen</translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>Fit: %1 %</source>
+        <translation>Eingepasst: %1 %</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Save picture</source>
+        <translation>Bild speichern</translation>
+    </message>
+    <message>
+        <source>PNG pictures (*.png);;BMP pictures (*.bmp)</source>
+        <translation>PNG-Bilder (*.png);;BMP-Bilder (*.bmp)</translation>
+    </message>
+    <message>
+        <source>The picture cannot be written to %1: %2.</source>
+        <translation>Das Bild kann nicht nach %1 geschrieben werden: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>PixelReadout</name>
+    <message>
+        <source>x %1, y %2: R %3 G %4 B %5, %6</source>
+        <translation>x %1, y %2: R %3 G %4 B %5, %6</translation>
+    </message>
+    <message>
+        <source>; frame %1, channel %2</source>
+        <translation>; Bild %1, Kanal %2</translation>
+    </message>
+</context>
+<context>
+    <name>SavePicture</name>
+    <message>
+        <source>only names ending in .png or .bmp can be written</source>
+        <translation>nur Namen auf .png oder .bmp können geschrieben werden</translation>
+    </message>
+</context>
+<context>
     <name>StatisticsWindow</name>
     <message>
         <source>Frame statistics</source>
