@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Durations in nanoseconds counted in fixed log-spaced buckets: eight per
-// octave (about 9 % wide), exact below 8 ns, up to about 73 minutes (longer ones share the last bucket). Each
-// bucket also sums its values, so a percentile is the mean of the bucket
-// that holds it: exact where the values are alike, as a card's intervals
-// are. Recording is a few relaxed stores and never allocates; one thread
-// records, any thread may read.
+// Durations in nanoseconds counted in fixed log-spaced buckets, up to about
+// 73 minutes (longer ones share the last bucket). Percentiles come from
+// fine buckets, 128 per octave (under 0.8 % wide, exact below 128 ns): a
+// percentile is the middle of its fine bucket, within 0.4 % of the exact
+// value, and the minimum and maximum are exact. The coarse buckets, eight
+// per octave, are what charts show. Recording is a few relaxed stores and
+// never allocates; one thread records, any thread may read.
 
 #include <array>
 #include <atomic>
@@ -25,6 +26,9 @@ public:
     static constexpr int SubBuckets = 1 << SubBucketBits;
     static constexpr int Octaves = 40;
     static constexpr int BucketCount = Octaves * SubBuckets;
+    static constexpr int FineBits = 7;
+    static constexpr int FineBuckets = 1 << FineBits;
+    static constexpr int FineCount = (Octaves - (FineBits - SubBucketBits)) * FineBuckets;
 
     static constexpr int bucketOf(uint64_t ns)
     {
@@ -43,17 +47,32 @@ public:
         return (uint64_t(SubBuckets) | uint64_t(b % SubBuckets)) << (top - SubBucketBits);
     }
 
+    static constexpr int fineBucketOf(uint64_t ns)
+    {
+        if (ns < FineBuckets)
+            return int(ns);
+        const int top = 63 - __builtin_clzll(ns);
+        const int index = (top - FineBits + 1) * FineBuckets + int((ns >> (top - FineBits)) & (FineBuckets - 1));
+        return index < FineCount ? index : FineCount - 1;
+    }
+    static constexpr uint64_t fineBucketFloor(int b)
+    {
+        if (b < FineBuckets)
+            return uint64_t(b);
+        const int top = b / FineBuckets + FineBits - 1;
+        return (uint64_t(FineBuckets) | uint64_t(b % FineBuckets)) << (top - FineBits);
+    }
+
     // The recording thread's calls.
     void record(uint64_t ns) noexcept
     {
-        const int b = bucketOf(ns);
+        const int b = fineBucketOf(ns);
         const uint64_t n = count_.load(std::memory_order_relaxed);
         if (n == 0 || ns < min_.load(std::memory_order_relaxed))
             min_.store(ns, std::memory_order_relaxed);
         if (ns > max_.load(std::memory_order_relaxed))
             max_.store(ns, std::memory_order_relaxed);
         counts_[b].store(counts_[b].load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        sums_[b].store(sums_[b].load(std::memory_order_relaxed) + ns, std::memory_order_relaxed);
         count_.store(n + 1, std::memory_order_release);
     }
     void reset() noexcept;
@@ -70,6 +89,5 @@ private:
     std::atomic<uint64_t> count_{0};
     std::atomic<uint64_t> min_{0};
     std::atomic<uint64_t> max_{0};
-    std::array<std::atomic<uint32_t>, BucketCount> counts_{};
-    std::array<std::atomic<uint64_t>, BucketCount> sums_{};
+    std::array<std::atomic<uint32_t>, FineCount> counts_{};
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusLine.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,13 +53,29 @@ std::string formatStatusLine(const Progress &progress)
     }
     position = counts;
     std::snprintf(counts, sizeof counts,
-                  "  ch1 %.1f fps  ch2 %.1f fps  fetched %" PRIu64 "  verified %" PRIu64
-                  "  failures %" PRIu64,
-                  progress.fps1, progress.fps2, progress.fetched, progress.verified, progress.failures);
+                  "  fetched %" PRIu64 "  verified %" PRIu64 "  failures %" PRIu64 "  ch1 %.1f fps  ch2 %.1f fps",
+                  progress.fetched, progress.verified, progress.failures, progress.fps1, progress.fps2);
     return bar(done) + "  " + position + counts;
 }
 
-StatusLine::StatusLine(bool quiet) : enabled_(!quiet && isatty(STDOUT_FILENO) == 1) {}
+// The terminal's width; 0 when it cannot be told.
+static unsigned terminalColumns()
+{
+    struct winsize size {};
+    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+std::string fitToWidth(const std::string &line, unsigned columns)
+{
+    if (columns == 0 || line.size() < columns)
+        return line;
+    return line.substr(0, columns - 1);
+}
+
+StatusLine::StatusLine(bool quiet)
+    : terminal_(!quiet && isatty(STDOUT_FILENO) == 1), plain_(!quiet && isatty(STDOUT_FILENO) != 1)
+{
+}
 
 StatusLine::~StatusLine()
 {
@@ -67,9 +84,13 @@ StatusLine::~StatusLine()
 
 void StatusLine::show(const Progress &progress)
 {
-    if (!enabled_)
+    if (plain_ && progress.elapsed >= nextPlain_) {
+        nextPlain_ += PlainInterval;
+        writeAll("quorvel-check: running, " + formatStatusLine(progress).substr(BarWidth + 4) + "\n");
+    }
+    if (!terminal_)
         return;
-    writeAll(LineStart + formatStatusLine(progress) + EraseToEnd);
+    writeAll(LineStart + fitToWidth(formatStatusLine(progress), terminalColumns()) + EraseToEnd);
     shown_ = true;
 }
 
