@@ -87,17 +87,19 @@ class TimeBound {
 public:
     explicit TimeBound(const CheckOptions &options) : options_(options)
     {
-        if (options.timeout)
+        if (options.timeout) {
             bound_ = *options.timeout;
-        else if (options.rate1)
+            known_ = true;
+        } else if (options.rate1) {
             fromRate(*options.rate1);
+        }
     }
     void measured(double fps)
     {
-        if (!bound_ && fps > 0)
+        if (!known_ && fps > 0)
             fromRate(fps);
     }
-    std::chrono::milliseconds bound() const { return bound_.value_or(TimeoutMargin); }
+    std::chrono::milliseconds bound() const { return known_ ? bound_ : std::chrono::milliseconds(TimeoutMargin); }
 
 private:
     void fromRate(double fps)
@@ -107,10 +109,12 @@ private:
         bound_ = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::duration<double>(std::min(seconds, limit))) +
                  TimeoutMargin;
+        known_ = true;
     }
 
     const CheckOptions &options_;
-    std::optional<std::chrono::milliseconds> bound_;
+    std::chrono::milliseconds bound_{0};
+    bool known_ = false;
 };
 
 // Runs until the end the options set, the time bound or a stop signal; a
@@ -124,15 +128,19 @@ RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Out
     Clock::time_point lastReport = start;
     StatisticsSnapshot last = acquisition.statistics().snapshot();
     for (;;) {
-        if (StopSignals::stopRequested())
-            return {RunEnd::Interrupted};
+        if (StopSignals::stopRequested()) {
+            RunEnding interrupted;
+            interrupted.end = RunEnd::Interrupted;
+            return interrupted;
+        }
         const Clock::time_point now = Clock::now();
         const auto elapsed = now - start;
         if (options.frames) {
             if (acquisition.fetchLimitReached())
                 return {};
             if (elapsed >= timeBound.bound()) {
-                RunEnding ending{RunEnd::GoalNotReached};
+                RunEnding ending;
+                ending.end = RunEnd::GoalNotReached;
                 ending.goalFrames = *options.frames;
                 ending.boundNs = std::chrono::nanoseconds(timeBound.bound()).count();
                 return ending;

@@ -312,8 +312,8 @@ TEST_F(StatisticsView, ClosedItRunsNoTimerAndTakesNothing)
     // Opened again, it shows the run as it is now at once.
     open();
     EXPECT_TRUE(refreshTimer()->isActive());
-    EXPECT_EQ(shownCounts()[QStringLiteral("Frames fetched")], QString::number(snapshot().fetched));
-    EXPECT_GE(snapshot().fetched, uint64_t(FramesPerSecond));
+    EXPECT_EQ(shownCounts()[QStringLiteral("Frames fetched")], QString::number(snapshot().count(RunCounter::Fetched)));
+    EXPECT_GE(snapshot().count(RunCounter::Fetched), uint64_t(FramesPerSecond));
 }
 
 TEST_F(StatisticsView, TheFirstFailureIsNamedAndItsCountersAreRed)
