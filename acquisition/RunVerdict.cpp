@@ -68,6 +68,10 @@ PartVerdict timingPart(const StatisticsSnapshot &s, const Thresholds &t, int cha
         part.detail = "host intervals only, reported as latency";
         return part;
     }
+    if (s.count(RunCounter::Fetched) == 0) {
+        part.detail = "no frame fetched";
+        return part;
+    }
     const std::optional<uint64_t> lost = s.channels[0].lostByIdentifiers;
     const uint64_t late = s.count(RunCounter::LateCardIntervals);
     if (s.stamped() != 0) {
@@ -262,7 +266,7 @@ std::string endingText(const Verdict &verdict, const StatisticsSnapshot &s)
         return format("goal not reached: %" PRIu64 " of %" PRIu64 " frames in %s s", s.count(RunCounter::Fetched),
                       e.goalFrames, seconds(e.boundNs).c_str());
     case RunEnd::Interrupted:
-        return "interrupted by a signal";
+        return "stopped by a signal";
     case RunEnd::DeviceLibraryStuck:
         return "device library did not return from " + e.stuckCall;
     case RunEnd::NoCard:

@@ -104,6 +104,6 @@ const char *reasonKey(Reason reason);
 // "timing channel 1: PASS, ...": the part's line in the summary and the log.
 std::string partLine(const PartVerdict &part);
 // The run's end in words: "completed", "goal not reached: M of N frames in
-// T s", "interrupted by a signal", "device library did not return from
+// T s", "stopped by a signal", "device library did not return from
 // <call>", "no card: <reason>".
 std::string endingText(const Verdict &verdict, const StatisticsSnapshot &snapshot);

@@ -138,7 +138,7 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
 
     CLI::App app{"Runs the Pelvar card unattended and gives a verdict in parts (card, delivery, timing, "
                  "latency, rates): exit code 0 pass, 1 fail, 2 bad usage, 3 no card or no device library, "
-                 "4 interrupted by a signal. Every run ends by itself: a run by frames fails when its time "
+                 "4 interrupted (a stop signal before the end). Every run ends by itself: a run by frames fails when its time "
                  "bound passes first.",
                  ProgramName};
     app.set_version_flag("--version", std::string(ProgramName) + " " + QUORVEL_VERSION);
