@@ -4,11 +4,13 @@
 // fits its status line and writes the per-frame record's rows.
 
 #include "CheckOptions.h"
+#include "CheckReport.h"
 #include "ExitCodes.h"
 #include "FrameLog.h"
 #include "StatusLine.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -202,6 +204,25 @@ TEST(StatusLine, FitsTheTerminalAndPutsTheFailuresFirst)
     }
     EXPECT_EQ(check::fitToWidth(line, 0), line) << "an unknown width cuts nothing";
     EXPECT_EQ(check::fitToWidth("short", 80), "short");
+}
+
+// ---- the JSON: every counter under its key, every part, the exit code ----
+
+TEST(Json, HoldsEveryCounterUnderItsKeyAndTheVerdictsParts)
+{
+    check::CheckOutcome outcome;
+    constexpr uint64_t Base = 1000;
+    for (int c = 0; c < RunCounterCount; ++c)
+        outcome.snapshot.counts[size_t(c)] = Base + uint64_t(c);
+    outcome.verdict = judge(outcome.snapshot, {}, {});
+    const nlohmann::json document = nlohmann::json::parse(check::jsonText(outcome, check::CheckOptions{}));
+    EXPECT_EQ(document["schema_version"], check::JsonSchemaVersion);
+    for (const CounterRow &row : CounterTable)
+        EXPECT_EQ(document["frames"][row.key], Base + uint64_t(row.counter)) << row.key;
+    ASSERT_EQ(document["parts"].size(), outcome.verdict.parts.size());
+    EXPECT_EQ(document["verdict"], "fail");
+    EXPECT_EQ(document["exit_code"], check::exitCode(outcome.verdict));
+    EXPECT_EQ(document["reasons"].size(), check::failureReasons(outcome).size());
 }
 
 // ---- the per-frame record's rows ----
