@@ -75,10 +75,12 @@ PartVerdict timingPart(const StatisticsSnapshot &s, const Thresholds &t, int cha
     const std::optional<uint64_t> lost = s.channels[0].lostByIdentifiers;
     const uint64_t late = s.count(RunCounter::LateCardIntervals);
     if (s.stamped() != 0) {
+        // The card's clock is the card's timing; interrupts the host saw
+        // fewer of than the identifiers show are frames never fetched.
         part.reason = Reason::CardTime;
-        part.figure = double(late + lost.value_or(0));
-        part.detail = format("late card intervals %" PRIu64 ", interrupts lost by identifiers %s", late,
-                             lost ? std::to_string(*lost).c_str() : "unknown");
+        part.figure = double(late);
+        part.detail = format("card period %s ms; interrupts lost by identifiers %s, counted in delivery",
+                             milliseconds(s.cardPeriodNs).c_str(), lost ? std::to_string(*lost).c_str() : "unknown");
     } else if (lost) {
         part.reason = Reason::IdentifiersOnly;
         part.figure = double(*lost);
@@ -131,7 +133,7 @@ constexpr ReasonText ReasonTexts[] = {
     {"frames_missed", "frames never fetched %s, at most %s"},
     {"nothing_fetched", "no frame fetched"},
     {"store_failures", "frames not stored %s, at most %s"},
-    {"card_time", "late card intervals and lost interrupts %s, at most %s"},
+    {"card_time", "late card intervals %s, at most %s"},
     {"identifiers_only", "interrupts lost by identifiers %s, at most %s"},
     {"no_card_time", "no card time"},
     {"host_latency", "host latency max %s ms, at most %s ms"},
@@ -165,7 +167,12 @@ uint64_t framesMissed(const StatisticsSnapshot &s)
 {
     const ChannelSnapshot &c = s.channels[0];
     if (c.lostByIdentifiers) {
+        // Stamped frames: the identifiers count what the card produced.
+        // Without a stamp the interrupts do, and the gaps that lost
+        // interrupts explain are timing's.
         const uint64_t gaps = s.count(RunCounter::IdentifierGaps);
+        if (s.stamped() != 0)
+            return gaps;
         return gaps > *c.lostByIdentifiers ? gaps - *c.lostByIdentifiers : 0;
     }
     const uint64_t handled = s.count(RunCounter::Fetched) + s.count(RunCounter::WrongFrames) +

@@ -40,7 +40,7 @@ struct RunEnding {
 struct Thresholds {
     uint64_t maxFailures = 0;  // failed frames of the card
     uint64_t maxMissed = 0;    // frames never fetched
-    uint64_t maxLate = 0;      // late card intervals and lost interrupts, per channel
+    uint64_t maxLate = 0;      // late card intervals (stamped) or lost interrupts, per channel
     std::optional<double> maxLatencyMs;  // host latency; none: reported only
     std::array<std::optional<double>, 2> rates;  // expected frames per second
 };
@@ -52,7 +52,7 @@ enum class Reason : uint8_t {
     FramesMissed,      // delivery: frames never fetched against --max-missed
     NothingFetched,    // delivery: no frame fetched at all
     StoreFailures,     // delivery: frames not stored against --max-failures
-    CardTime,          // timing: late card intervals and lost interrupts, from the stamps
+    CardTime,          // timing: late card intervals, from the stamps' card time
     IdentifiersOnly,   // timing: frames without a stamp: lost interrupts by identifiers
     NoCardTime,        // timing: neither a stamp nor identifiers (channel 2)
     HostLatency,       // latency: the host's worst wake-up against --max-latency
@@ -83,7 +83,8 @@ struct Verdict {
 };
 
 // Frames of channel 1 the card produced that were never fetched: by the
-// identifiers where they count frames, else by the interrupts.
+// identifiers where they count frames (for frames without a stamp, less the
+// interrupts they show lost), else by the interrupts.
 uint64_t framesMissed(const StatisticsSnapshot &snapshot);
 // Frames the card got wrong: the Card part's counters.
 uint64_t failedFrames(const StatisticsSnapshot &snapshot);

@@ -170,7 +170,7 @@ QString partFigure(const PartVerdict &p)
     case Reason::StoreFailures:
         return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 frames not stored")).arg(figure);
     case Reason::CardTime:
-        return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 late card intervals and lost interrupts")).arg(figure);
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 late card intervals")).arg(figure);
     case Reason::IdentifiersOnly:
         return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 interrupts lost (not stamped: by identifiers)"))
             .arg(figure);
@@ -182,7 +182,7 @@ QString partFigure(const PartVerdict &p)
     return text(QT_TRANSLATE_NOOP("StatisticsTable", "max %1 ms")).arg(p.figure, 0, 'f', 2);
 }
 
-void addChannel(QList<TableRow> &rows, const StatisticsSnapshot &s, const Verdict &verdict, int channel)
+void addChannel(QList<TableRow> &rows, const StatisticsSnapshot &s, int channel)
 {
     const ChannelSnapshot &c = s.channels[size_t(channel)];
     const QString number = QString::number(channel + 1);
@@ -202,8 +202,7 @@ void addChannel(QList<TableRow> &rows, const StatisticsSnapshot &s, const Verdic
     }
     rows.push_back({text(QT_TRANSLATE_NOOP("StatisticsTable", "Channel %1: interrupts lost")).arg(number),
                     count(c.lost()),
-                    channel == 0 && failed(verdict, VerdictPart::Timing, 1) ? toneOf(s, {FailureKind::LostByIdentifiers})
-                                                                             : RowTone::Plain});
+                    channel == 0 ? toneOf(s, {FailureKind::LostByIdentifiers}) : RowTone::Plain});
 }
 
 }  // namespace
@@ -260,8 +259,8 @@ QList<TableRow> statisticsRows(const StatisticsSnapshot &s)
                             outcomeTone(p.outcome)});
     rows.push_back({text(QT_TRANSLATE_NOOP("StatisticsTable", "Run time")),
                     QStringLiteral("%1 s").arg(double(s.elapsedNs) / NsPerS, 0, 'f', 3), RowTone::Plain});
-    addChannel(rows, s, verdict, 0);
-    addChannel(rows, s, verdict, 1);
+    addChannel(rows, s, 0);
+    addChannel(rows, s, 1);
     for (const CounterRow &row : CounterTable) {
         RowTone tone = RowTone::Plain;
         if (s.count(row.counter) != 0 && row.failure)

@@ -352,8 +352,8 @@ Möchten Sie ihn jetzt abbrechen?</translation>
         <translation>%1 nicht gespeicherte Bilder</translation>
     </message>
     <message>
-        <source>%1 late card intervals and lost interrupts</source>
-        <translation>%1 verspätete Kartenintervalle und verlorene Interrupts</translation>
+        <source>%1 late card intervals</source>
+        <translation>%1 verspätete Kartenintervalle</translation>
     </message>
     <message>
         <source>%1 interrupts lost (not stamped: by identifiers)</source>

@@ -272,9 +272,12 @@ INSTANTIATE_TEST_SUITE_P(
         ThresholdCase{"timing_channel1_card", VerdictPart::Timing, 1,
                       [](StatisticsSnapshot &s, uint64_t n) { s.count(RunCounter::LateCardIntervals) = n; },
                       [](Thresholds &t, uint64_t n) { t.maxLate = n; }, Reason::CardTime},
-        ThresholdCase{"timing_channel1_lost", VerdictPart::Timing, 1,
-                      [](StatisticsSnapshot &s, uint64_t n) { s.channels[0].lostByIdentifiers = n; },
-                      [](Thresholds &t, uint64_t n) { t.maxLate = n; }, Reason::CardTime},
+        ThresholdCase{"delivery_lost_interrupts_stamped", VerdictPart::Delivery, 0,
+                      [](StatisticsSnapshot &s, uint64_t n) {
+                          s.channels[0].lostByIdentifiers = n;
+                          s.count(RunCounter::IdentifierGaps) = n;
+                      },
+                      [](Thresholds &t, uint64_t n) { t.maxMissed = n; }, Reason::FramesMissed},
         ThresholdCase{"timing_channel1_not_stamped", VerdictPart::Timing, 1,
                       [](StatisticsSnapshot &s, uint64_t n) {
                           s.count(RunCounter::Verified) = 0;

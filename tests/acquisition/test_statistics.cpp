@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
 
-TEST_F(Statistics, LostInterruptsShowAsLateHostIntervalsAndFailByTheIdentifiers)
+TEST_F(Statistics, LostInterruptsShowAsLateHostIntervalsAndFailDeliveryByTheIdentifiers)
 {
     ASSERT_NO_FATAL_FAILURE(begin("width=64,height=48,rate2=0"));
     // A second of frames gives the median the late intervals are held against.
@@ -246,9 +246,13 @@ TEST_F(Statistics, LostInterruptsShowAsLateHostIntervalsAndFailByTheIdentifiers)
     EXPECT_EQ(s.count(RunCounter::LateCardIntervals), 0u);
     EXPECT_EQ(failed(s), (std::set{FailureKind::LostByIdentifiers}));
     EXPECT_EQ(firstFailureLines(lines()), (std::set{FailureKind::LostByIdentifiers}));
-    const PartVerdict timing = timingOfChannel1(judge(s, {}, {}));
-    EXPECT_EQ(timing.outcome, Outcome::Fail);
-    EXPECT_EQ(timing.figure, 10);
+    // Stamped frames: the card's clock passes timing; every frame the
+    // identifiers show produced but never fetched fails delivery.
+    const Verdict verdict = judge(s, {}, {});
+    EXPECT_EQ(timingOfChannel1(verdict).outcome, Outcome::Pass);
+    ASSERT_EQ(verdict.parts[1].part, VerdictPart::Delivery);
+    EXPECT_EQ(verdict.parts[1].outcome, Outcome::Fail);
+    EXPECT_EQ(verdict.parts[1].figure, 20);
     EXPECT_EQ(s.count(RunCounter::Fetched), 32u);
     EXPECT_EQ(s.count(RunCounter::IdentifierGaps), 20u) << "the polls paused, which only informs";
 }

@@ -342,7 +342,8 @@ TEST_F(StatisticsView, TheFirstFailureIsNamedAndItsCountersAreRed)
                   seconds(s.failure(FailureKind::LostByIdentifiers).firstAtNs) + " s");
     EXPECT_EQ(row(QStringLiteral("Verdict"))->background().color(), red);
     // The part that failed is red; the card's own part passed.
-    EXPECT_EQ(row(QStringLiteral("Timing, channel 1"))->background().color(), red);
+    EXPECT_EQ(row(QStringLiteral("Delivery"))->background().color(), red);
+    EXPECT_EQ(row(QStringLiteral("Timing, channel 1"))->background().color(), QColor(0xc8, 0xe6, 0xc9));
     EXPECT_EQ(row(QStringLiteral("Card"))->background().color(), QColor(0xc8, 0xe6, 0xc9));
     QTableWidgetItem *lost = row(QStringLiteral("Channel 1: interrupts lost by identifiers"));
     ASSERT_NE(lost, nullptr);
@@ -397,8 +398,7 @@ TEST(StatisticsTableRows, EveryCounterShowsItsOwnValueAndItsFailureTone)
             if (row.value != value)
                 continue;
             ++seen;
-            if (counter.failure)
-                EXPECT_EQ(row.tone, RowTone::Failure) << counter.key;
+            EXPECT_EQ(row.tone == RowTone::Failure, counter.failure.has_value()) << counter.key;
         }
         EXPECT_EQ(seen, 1) << counter.key << " shown once, with its own value";
     }

@@ -140,7 +140,7 @@ TEST_P(CheckFault, FailsWithItsOwnReasonInSummaryJsonAndLog)
     const std::string name = failureName(c.failure);
     EXPECT_TRUE(contains(end.out, "quorvel-check: FAIL")) << end.out;
     EXPECT_FALSE(contains(end.out, "quorvel-check: PASS")) << end.out;
-    EXPECT_TRUE(contains(end.out, "card: FAIL") || contains(end.out, "timing channel 1: FAIL")) << end.out;
+    EXPECT_TRUE(contains(end.out, "Fail: card: FAIL") || contains(end.out, "Fail: delivery: FAIL")) << end.out;
     EXPECT_TRUE(contains(end.out, "  " + name + ": ")) << end.out;
 
     const json result = readJson(dir / "run.json");
