@@ -67,6 +67,10 @@ struct StatisticsSnapshot {
                count(RunCounter::NoResources);
     }
     // Fetched frames that carried the simulated card's stamp.
-    uint64_t stamped() const { return count(RunCounter::Fetched) - count(RunCounter::NotStamped); }
+    uint64_t stamped() const
+    {
+        const uint64_t fetched = count(RunCounter::Fetched), notStamped = count(RunCounter::NotStamped);
+        return fetched > notStamped ? fetched - notStamped : 0;
+    }
     const FailureRecord &failure(FailureKind kind) const { return failures[size_t(kind)]; }
 };
