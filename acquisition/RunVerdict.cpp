@@ -51,8 +51,8 @@ void addDelivery(std::vector<PartVerdict> &parts, const StatisticsSnapshot &s, c
         const uint64_t missed = framesMissed(s);
         parts.push_back({VerdictPart::Delivery, 0, within(double(missed), double(t.maxMissed)), Reason::FramesMissed,
                          double(missed), double(t.maxMissed),
-                         format("%" PRIu64 " fetched, %" PRIu64 " channel 1 interrupts", fetched,
-                                s.channels[0].interrupts)});
+                         format("%" PRIu64 " fetched, %" PRIu64 " channel 1 interrupts, %" PRIu64 " identifier gaps",
+                                fetched, s.channels[0].interrupts, s.count(RunCounter::IdentifierGaps))});
     }
     const uint64_t storeFailures = s.count(RunCounter::StoreFailures);
     if (storeFailures + s.count(RunCounter::Stored) != 0)
