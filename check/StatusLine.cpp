@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusLine.h"
 
-#include <sys/ioctl.h>
+#include "TerminalWidth.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,13 +57,6 @@ std::string formatStatusLine(const Progress &progress)
                   "  fetched %" PRIu64 "  verified %" PRIu64 "  failures %" PRIu64 "  ch1 %.1f fps  ch2 %.1f fps",
                   progress.fetched, progress.verified, progress.failures, progress.fps1, progress.fps2);
     return bar(done) + "  " + position + counts;
-}
-
-// The terminal's width; 0 when it cannot be told.
-static unsigned terminalColumns()
-{
-    struct winsize size {};
-    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 std::string fitToWidth(const std::string &line, unsigned columns)
