@@ -30,38 +30,31 @@ public:
     static constexpr int FineBuckets = 1 << FineBits;
     static constexpr int FineCount = (Octaves - (FineBits - SubBucketBits)) * FineBuckets;
 
-    static constexpr int bucketOf(uint64_t ns)
+    // The bucket of ns with 2^bits buckets to an octave (exact below 2^bits),
+    // the last of count taking what lies beyond; and the smallest value of
+    // bucket b.
+    static constexpr int logBucket(uint64_t ns, int bits, int count)
     {
-        if (ns < SubBuckets)
+        const int perOctave = 1 << bits;
+        if (ns < uint64_t(perOctave))
             return int(ns);
         const int top = 63 - __builtin_clzll(ns);
-        const int index = (top - SubBucketBits + 1) * SubBuckets + int((ns >> (top - SubBucketBits)) & (SubBuckets - 1));
-        return index < BucketCount ? index : BucketCount - 1;
+        const int index = (top - bits + 1) * perOctave + int((ns >> (top - bits)) & uint64_t(perOctave - 1));
+        return index < count ? index : count - 1;
     }
-    // The smallest value of bucket b.
-    static constexpr uint64_t bucketFloor(int b)
+    static constexpr uint64_t logBucketFloor(int b, int bits)
     {
-        if (b < SubBuckets)
+        const int perOctave = 1 << bits;
+        if (b < perOctave)
             return uint64_t(b);
-        const int top = b / SubBuckets + SubBucketBits - 1;
-        return (uint64_t(SubBuckets) | uint64_t(b % SubBuckets)) << (top - SubBucketBits);
+        const int top = b / perOctave + bits - 1;
+        return (uint64_t(perOctave) | uint64_t(b % perOctave)) << (top - bits);
     }
 
-    static constexpr int fineBucketOf(uint64_t ns)
-    {
-        if (ns < FineBuckets)
-            return int(ns);
-        const int top = 63 - __builtin_clzll(ns);
-        const int index = (top - FineBits + 1) * FineBuckets + int((ns >> (top - FineBits)) & (FineBuckets - 1));
-        return index < FineCount ? index : FineCount - 1;
-    }
-    static constexpr uint64_t fineBucketFloor(int b)
-    {
-        if (b < FineBuckets)
-            return uint64_t(b);
-        const int top = b / FineBuckets + FineBits - 1;
-        return (uint64_t(FineBuckets) | uint64_t(b % FineBuckets)) << (top - FineBits);
-    }
+    static constexpr int bucketOf(uint64_t ns) { return logBucket(ns, SubBucketBits, BucketCount); }
+    static constexpr uint64_t bucketFloor(int b) { return logBucketFloor(b, SubBucketBits); }
+    static constexpr int fineBucketOf(uint64_t ns) { return logBucket(ns, FineBits, FineCount); }
+    static constexpr uint64_t fineBucketFloor(int b) { return logBucketFloor(b, FineBits); }
 
     // The recording thread's calls.
     void record(uint64_t ns) noexcept
