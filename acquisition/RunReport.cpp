@@ -5,32 +5,30 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 constexpr double NsPerMs = 1e6;
 constexpr double NsPerS = 1e9;
 
-struct KindText {
-    const char *name;
-    const char *key;
-};
-
-constexpr std::array<KindText, FailureKindCount> kindTexts{{
-    {"late card interval on channel 1", "late_card_interval"},
-    {"interrupts lost by identifiers", "lost_by_identifiers"},
-    {"wrong frame", "wrong_frame"},
-    {"stuck identifier", "stuck_identifier"},
-    {"frame size change", "size_change"},
-    {"missing DMA information", "no_dma_information"},
-    {"transfer time-out", "time_out"},
-    {"refused frame size", "refused"},
-    {"missing device resources", "no_resources"},
-    {"torn frame", "torn"},
-    {"frame of the wrong channel", "wrong_channel"},
-    {"stamp identifier mismatch", "identifier_mismatch"},
-    {"frame not stored", "store_failed"},
+constexpr std::array<const char *, FailureKindCount> kindNames{{
+    "late card interval on channel 1",
+    "interrupts lost by identifiers",
+    "wrong frame",
+    "stuck identifier",
+    "frame size change",
+    "missing DMA information",
+    "transfer time-out",
+    "refused frame size",
+    "missing device resources",
+    "torn frame",
+    "frame of the wrong channel",
+    "stamp identifier mismatch",
+    "frame not stored",
 }};
+// The one kind without a counter of the table.
+constexpr char LostByIdentifiersKey[] = "lost_by_identifiers";
 
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
@@ -46,9 +44,13 @@ std::string format(const char *fmt, ...)
 
 }  // namespace
 
-const char *failureName(FailureKind kind) { return kindTexts[size_t(kind)].name; }
+const char *failureName(FailureKind kind) { return kindNames[size_t(kind)]; }
 
-const char *failureKey(FailureKind kind) { return kindTexts[size_t(kind)].key; }
+const char *failureKey(FailureKind kind)
+{
+    const std::optional<RunCounter> counter = counterOf(kind);
+    return counter ? counterRow(*counter).key : LostByIdentifiersKey;
+}
 
 std::string milliseconds(uint64_t ns) { return format("%.2f", double(ns) / NsPerMs); }
 

@@ -13,7 +13,8 @@
 // A failure kind in a few words, as the log and the summaries name it:
 // "transfer time-out", "torn frame", ...
 const char *failureName(FailureKind kind);
-// A short key for machine-read output (JSON, CSV): "time_out", "torn", ...
+// A short key for machine-read output (JSON, CSV): the key of the counter
+// that counts the kind ("time_outs", "torn", ...), "lost_by_identifiers".
 const char *failureKey(FailureKind kind);
 
 // "Channel 1: interrupts N, R fps, interval median X ms, p99 Y ms, late N, lost N."

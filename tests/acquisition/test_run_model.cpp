@@ -7,6 +7,7 @@
 
 #include "ChannelStatistics.h"
 #include "FrameStatistics.h"
+#include "RunReport.h"
 #include "RunVerdict.h"
 #include "StatisticsClock.h"
 #include "StatisticsCsv.h"
@@ -150,6 +151,7 @@ TEST_F(Counters, EachIsDrivenByItsEventAndReadBackUnderItsKey)
         EXPECT_EQ(csvValue(s, counterRow(event.counter).key), std::to_string(event.expected));
         if (const auto kind = counterRow(event.counter).failure) {
             EXPECT_EQ(s.failure(*kind).count, event.expected);
+            EXPECT_STREQ(failureKey(*kind), counterRow(event.counter).key) << "one spelling per counter";
         }
     }
 }
