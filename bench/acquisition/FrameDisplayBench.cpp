@@ -87,7 +87,7 @@ struct Display {
         if (check != FrameCheck::Verified)
             std::abort();
         run.statistics.transferred(250000);
-        run.statistics.checked(check, FrameId, reader.fields().frameId, reader.fields().channel);
+        run.statistics.checked(check, FrameId, reader.fields());
         repaint();
     }
 

@@ -53,7 +53,7 @@ public:
             statistics.frameFormat(FrameSize{Width, Height});
             statistics.newIdentifier(frameId);
             statistics.transferred(TransferNs + uint64_t(i % 5) * TransferSpreadNs);
-            statistics.checked(FrameCheck::Verified, frameId, frameId, 1);
+            statistics.checked(FrameCheck::Verified, frameId, stamp::StampFields{frameId, 1, Width, Height, uint32_t(nowNs / 1000000)});
         }
         for (int i = 1; i <= Channel2Rate; ++i)
             channel2.interrupt(start + i * NsPerS / Channel2Rate);
