@@ -11,9 +11,12 @@
 #include "StatusLine.h"
 #include "StopSignals.h"
 #include "crash/AlternateSignalStack.h"
+#include "logging/LogFile.h"
 #include "logging/LogMessage.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -29,6 +32,7 @@ using namespace std::chrono_literals;
 constexpr auto ReportInterval = 1s;
 // How soon the loop notices a stop signal or the frame count reached.
 constexpr auto LoopPause = 50ms;
+
 
 struct Outputs {
     OutputFile csv;
@@ -120,6 +124,23 @@ void logVerdict(const CheckOutcome &outcome)
         LogMessage(Error, "Verdict: fail: %s.", reasons.c_str()).send();
 }
 
+// The run's end when a thread of the engine did not come back.
+std::string stuckReason(const EngineEnd &end)
+{
+    if (end.deviceLibraryStuck())
+        return std::string("device library did not return from ") + libraryCallName(end.stuckCall);
+    return "a thread of the engine did not end";
+}
+
+// A thread stuck in the device library may come back at any time and use
+// what ordinary teardown frees: the log is written out and the process ends
+// here, without running destructors.
+[[noreturn]] void endLeavingStuckThread(int exitCode)
+{
+    mainLogFile.flushAsAtEnd();
+    std::_Exit(exitCode);
+}
+
 }  // namespace
 
 int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
@@ -136,8 +157,12 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
     LatestErrorLine errorLine;
     attachMessageTarget(&errorLine);
     CheckOutcome outcome;
+    EngineEnd engineEnd;
     {
-        Acquisition acquisition({}, {});
+        // Left undestroyed when one of its threads is stuck in the device
+        // library: that thread still uses it until the process ends.
+        auto engine = std::make_unique<Acquisition>(FrameSignals::Emitter{}, FrameSignals::Emitter{});
+        Acquisition &acquisition = *engine;
         if (!options.storeDirectory.empty()) {
             acquisition.frameStore.setDirectory(options.storeDirectory);
             acquisition.setStoring(true);
@@ -155,15 +180,21 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
         } else {
             if (started)
                 outcome.stoppedBySignal = runUntilEnd(options, acquisition, outputs);
-            acquisition.stopVideo(options.dualPixel);
+            engineEnd = acquisition.stopVideo(options.dualPixel);
             outcome.snapshot = acquisition.statistics().snapshot();
-            acquisition.end();
+            const EngineEnd lastEnd = acquisition.end();
+            if (engineEnd.allEnded)
+                engineEnd = lastEnd;
             if (outputs.csv.isOpen())
                 outputs.csv.write(statisticsCsvRow(outcome.snapshot));
             outcome.verdict = checkVerdict(outcome.snapshot, options);
             if (!started)
                 outcome.verdict = {ExitFail, {"the interrupt thread could not be started"}};
+            if (!engineEnd.allEnded)
+                outcome.verdict = {ExitFail, {stuckReason(engineEnd)}};
         }
+        if (!engineEnd.allEnded)
+            static_cast<void>(engine.release());
     }
 
     int exitCode = outcome.cardFound ? outcome.verdict.exitCode : ExitNoCard;
@@ -179,6 +210,8 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
     }
     logVerdict(outcome);
     out << summaryText(outcome) << std::flush;
+    if (!engineEnd.allEnded)
+        endLeavingStuckThread(exitCode);
     return exitCode;
 }
 

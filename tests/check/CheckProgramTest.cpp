@@ -10,6 +10,7 @@
 #include "hudaq_sim_control.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -44,6 +45,16 @@ std::vector<std::string> lines(const std::string &text)
 bool contains(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// A line of the log at level 2 (E) whose text holds part.
+bool hasErrorLine(const std::string &log, const std::string &part)
+{
+    for (const std::string &line : lines(log)) {
+        if (line.rfind("E ", 0) == 0 && contains(line, part))
+            return true;
+    }
+    return false;
 }
 
 // Every counter the JSON promises, by section.
@@ -194,6 +205,69 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoCardCase{"nocard", "fault=nocard", ""},
                       NoCardCase{"no_library", "", "/nonexistent/libhudaq.so"}),
     [](const ::testing::TestParamInfo<NoCardCase> &info) { return std::string(info.param.name); });
+
+// A library path that names no regular file is refused before the loader
+// opens it: a FIFO would block the loader for good.
+struct SpecialFileCase {
+    const char *name;
+    std::string (*make)(const ScratchDirectory &dir);
+};
+
+const SpecialFileCase SpecialFiles[] = {
+    {"fifo",
+     [](const ScratchDirectory &dir) {
+         const std::string path = (dir / "libhudaq.so").string();
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return path;
+     }},
+    {"directory", [](const ScratchDirectory &dir) { return dir.path().string(); }},
+    {"device", [](const ScratchDirectory &) { return std::string("/dev/zero"); }},
+};
+
+void PrintTo(const SpecialFileCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckSpecialLibrary : public ::testing::TestWithParam<SpecialFileCase> {};
+
+TEST_P(CheckSpecialLibrary, IsRefusedWithAnErrorLineAndExitThree)
+{
+    ScratchDirectory dir;
+    CheckProcess process(dir, {"--duration", "1s"}, "", GetParam().make(dir));
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 3) << end.out << end.err;
+    EXPECT_TRUE(contains(end.err, "cannot be used")) << end.err;
+    const std::string log = readTextFile(dir / "log/Quorvel_check00.log");
+    EXPECT_TRUE(hasErrorLine(log, "not a regular file")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotARegularFile, CheckSpecialLibrary, ::testing::ValuesIn(SpecialFiles),
+    [](const ::testing::TestParamInfo<SpecialFileCase> &info) { return std::string(info.param.name); });
+
+// The device library's wait ignores its time-out and never returns once the
+// video has stopped: the run still ends, failed, naming the call.
+TEST(CheckRun, DeviceLibraryThatDoesNotReturnEndsTheRunWithItsName)
+{
+    ScratchDirectory dir;
+    CheckProcess process(dir, {"--duration", "2s", "--json", "run.json", "--quiet"}, CalmCard,
+                         HUDAQ_LYING_LIBRARY);
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.out << end.err;
+    const std::string reason = "device library did not return from HudaqWaitForIrq";
+    EXPECT_TRUE(contains(end.out, reason)) << end.out;
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(result["verdict"], "fail");
+    ASSERT_EQ(result["reasons"].size(), 1u) << result.dump(2);
+    EXPECT_EQ(result["reasons"][0], reason);
+    const std::string log = readTextFile(dir / "log/Quorvel_check00.log");
+    EXPECT_TRUE(hasErrorLine(log, "The device library did not return from HudaqWaitForIrq on the interrupt thread"))
+        << log;
+    EXPECT_TRUE(contains(log, "Verdict: fail: " + reason)) << log;
+}
 
 TEST(CheckRun, RateOutsideItsToleranceFails)
 {
