@@ -123,3 +123,13 @@ void LogMessage::send()
     if (line_ != nullptr)
         sendLine(level_, line_, prefixLength_);
 }
+
+std::string LogMessage::text() const
+{
+    if (!line_)
+        return {};
+    std::string text(line_ + prefixLength_);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}

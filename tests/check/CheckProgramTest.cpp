@@ -10,7 +10,9 @@
 #include "hudaq_sim_control.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -246,6 +248,26 @@ TEST_P(CheckSpecialLibrary, IsRefusedWithAnErrorLineAndExitThree)
 INSTANTIATE_TEST_SUITE_P(
     NotARegularFile, CheckSpecialLibrary, ::testing::ValuesIn(SpecialFiles),
     [](const ::testing::TestParamInfo<SpecialFileCase> &info) { return std::string(info.param.name); });
+
+// No thread can be made (a normal user at the limit of its processes): the
+// program says so and ends with its code for a run that cannot start.
+TEST(CheckRun, WithoutThreadsSaysSoAndEndsWithTwo)
+{
+    ScratchDirectory dir;
+    const std::string path = dir.path().string();
+    CheckProcess process(dir, {"--duration", "1s"}, CalmCard, {}, [&path] {
+        constexpr uid_t Nobody = 65534;
+        if (geteuid() == 0 && (chmod(path.c_str(), 0777) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
+            _exit(126);
+        const rlimit one{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &one) != 0)
+            _exit(126);
+    });
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited) << "signal " << end.signal << ": " << end.err;
+    EXPECT_EQ(end.exitCode, 2) << end.err;
+    EXPECT_TRUE(contains(end.err, "quorvel-check: LogFile: Cannot create logger thread.")) << end.err;
+}
 
 // The device library's wait ignores its time-out and never returns once the
 // video has stopped: the run still ends, failed, naming the call.

@@ -315,12 +315,13 @@ void logBeforeCrash(const char *directory)
         mainLogFile.flush(1, 1);
 }
 
-// No process may attach to this one, the crash walker included.
-void forbidPtrace()
+// The system call fails with EPERM in this process and in every process it
+// starts, the crash walker included (a seccomp profile).
+void forbidSystemCall(long number)
 {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ptrace, 0, 1),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
@@ -328,6 +329,12 @@ void forbidPtrace()
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
         || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
         std::abort();
+}
+
+// No process may attach to this one, the crash walker included.
+void forbidPtrace()
+{
+    forbidSystemCall(SYS_ptrace);
 }
 
 // Every descriptor the process may have is taken, and leaked to any
@@ -390,7 +397,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: crash_child <kind> gui|interrupt|writer|worker <log directory>\n"
                  "       crash_child before-logging|no-ptrace|blocked-report|fault-in-report|"
-                 "two-threads|plain|no-descriptors|non-dumpable|fifo-log|full-disk main <log directory>\n"
+                 "two-threads|no-process-vm-readv|plain|no-descriptors|non-dumpable|fifo-log|full-disk main <log directory>\n"
                  "kinds: null abort divide exception overflow double-free heap-overrun "
                  "ring-locked heap-locked debuginfod\n");
     return 2;
@@ -447,6 +454,9 @@ int specialMode(std::string_view mode, const char *directory)
     } else if (mode == "blocked-report") {
         forbidPtrace();
         holdHeapLock();
+        writeThroughNull(nullTarget);
+    } else if (mode == "no-process-vm-readv") {
+        forbidSystemCall(SYS_process_vm_readv);
         writeThroughNull(nullTarget);
     } else if (mode == "plain") {
         writeThroughNull(nullTarget);

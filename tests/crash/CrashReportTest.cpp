@@ -680,6 +680,9 @@ constexpr SurroundingsCase SurroundingsCases[] = {
     {"walker_in_60_mib", "plain", ErrorsTo::File, "ulimit -v 61440; exec \"$REAL\" \"$@\"",
      "the crash walker ended with signal ", false, false,
      false, LogFileName},
+    // The walker reads the crashed process through its mem file instead.
+    {"seccomp_refuses_process_vm_readv", "no-process-vm-readv", ErrorsTo::File, nullptr, nullptr, false, false,
+     false, LogFileName},
     {"non_dumpable_normal_user", "non-dumpable", ErrorsTo::File, nullptr, nullptr, true, false, false,
      LogFileName},
     {"full_disk", "full-disk", ErrorsTo::File, nullptr, nullptr, false, false, true, LogFileName},
