@@ -118,6 +118,39 @@ TEST_F(LogMessageTest, LineBreaksBecomeBlanksOnlyWithFlattenLines)
     }
 }
 
+TEST_F(LogMessageTest, ControlCharactersFromOutsideAreEscaped)
+{
+    const struct {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"path \x1b[2Jhidden", "path \\x1b[2Jhidden\n"},
+        {"bell\a and delete\x7f", "bell\\x07 and delete\\x7f\n"},
+        {"\x01", "\\x01\n"},
+        {"tab\tkept", "tab\tkept\n"},
+        {"line\nbreak", "line break\n"},
+        {"\xc3\xa9 UTF-8 kept", "\xc3\xa9 UTF-8 kept\n"},
+    };
+    logFlags = FlattenLines;
+    for (const auto &c : cases) {
+        LogMessage formatted(Info, "%s", c.text);
+        LogMessage finished(c.text, Info);
+        ASSERT_NE(formatted.line(), nullptr);
+        ASSERT_NE(finished.line(), nullptr);
+        EXPECT_STREQ(formatted.line() + formatted.prefixLength(), c.expected) << c.text;
+        EXPECT_STREQ(finished.line() + finished.prefixLength(), c.expected) << c.text;
+    }
+}
+
+TEST_F(LogMessageTest, EscapesAreCutWholeAtTheRoomOfTheLineBuffer)
+{
+    // 990 characters, then escapes: only whole ones fit the 992 of room.
+    const std::string text = std::string(990, 'x') + "\x1b\x1b";
+    LogMessage message(Info, "%s", text.c_str());
+    ASSERT_NE(message.line(), nullptr);
+    EXPECT_EQ(std::string(message.line()).substr(27), std::string(990, 'x') + "\n");
+}
+
 TEST_F(LogMessageTest, FormattedTextIsCutToTheRoomOfTheLineBuffer)
 {
     const struct {
