@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A thread whose start the program prepares (its alternate signal stack)
-// while another thread is stuck inside the dynamic loader (a dlopen of a
-// FIFO, which holds the loader's lock until somebody writes to it) still
-// starts and works: the log's writer, started just before, still writes.
+// The log's writer prepares its start (its alternate signal stack) while
+// another thread is stuck inside the dynamic loader (a dlopen of a FIFO,
+// which holds the loader's lock until somebody writes to it): nothing of
+// that start may wait for the loader's lock, and the writer still writes.
 
 #include "AlternateSignalStack.h"
 #include "LogFile.h"
