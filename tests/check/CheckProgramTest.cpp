@@ -269,13 +269,30 @@ TEST(CheckRun, WithoutThreadsSaysSoAndEndsWithTwo)
     EXPECT_TRUE(contains(end.err, "quorvel-check: LogFile: Cannot create logger thread.")) << end.err;
 }
 
-// The device library's wait ignores its time-out and never returns once the
-// video has stopped: the run still ends, failed, naming the call.
-TEST(CheckRun, DeviceLibraryThatDoesNotReturnEndsTheRunWithItsName)
+// The device library's wait does not return: the run still ends, failed,
+// naming the call, with the thread left behind named in the log.
+struct StuckLibraryCase {
+    const char *name;
+    const char *stuckAfter;  // HUDAQ_LYING_STUCK_AFTER; null: the wait ignores its time-out
+    const char *thread;      // the first thread left behind
+};
+
+void PrintTo(const StuckLibraryCase &c, std::ostream *out)
 {
+    *out << c.name;
+}
+
+class CheckStuckLibrary : public ::testing::TestWithParam<StuckLibraryCase> {};
+
+TEST_P(CheckStuckLibrary, RunEndsFailedNamingTheCallThatDidNotReturn)
+{
+    const StuckLibraryCase &c = GetParam();
     ScratchDirectory dir;
-    CheckProcess process(dir, {"--duration", "2s", "--json", "run.json", "--quiet"}, CalmCard,
-                         HUDAQ_LYING_LIBRARY);
+    CheckProcess process(dir, {"--duration", "2s", "--json", "run.json", "--quiet"}, CalmCard, HUDAQ_LYING_LIBRARY,
+                         [&c] {
+                             if (c.stuckAfter)
+                                 setenv("HUDAQ_LYING_STUCK_AFTER", c.stuckAfter, 1);
+                         });
     const CheckEnd end = process.wait(RunTimeout);
     ASSERT_TRUE(end.exited) << end.err;
     EXPECT_EQ(end.exitCode, 1) << end.out << end.err;
@@ -286,10 +303,19 @@ TEST(CheckRun, DeviceLibraryThatDoesNotReturnEndsTheRunWithItsName)
     ASSERT_EQ(result["reasons"].size(), 1u) << result.dump(2);
     EXPECT_EQ(result["reasons"][0], reason);
     const std::string log = readTextFile(dir / "log/Quorvel_check00.log");
-    EXPECT_TRUE(hasErrorLine(log, "The device library did not return from HudaqWaitForIrq on the interrupt thread"))
+    EXPECT_TRUE(hasErrorLine(log, std::string("The device library did not return from HudaqWaitForIrq on the ") +
+                                      c.thread + " thread"))
         << log;
     EXPECT_TRUE(contains(log, "Verdict: fail: " + reason)) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceLibrary, CheckStuckLibrary,
+    ::testing::Values(StuckLibraryCase{"wait_ignores_its_time_out", nullptr, "interrupt"},
+                      // Both the interrupt thread and a fetch in its transfer
+                      // wait for good: the fetch thread is stopped first.
+                      StuckLibraryCase{"wait_never_returns", "20", "fetch"}),
+    [](const ::testing::TestParamInfo<StuckLibraryCase> &info) { return std::string(info.param.name); });
 
 TEST(CheckRun, RateOutsideItsToleranceFails)
 {

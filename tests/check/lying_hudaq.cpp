@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A device library that lies about one call: it forwards everything to the
 // simulated card, but its HudaqWaitForIrq ignores the time-out and returns
-// only when an interrupt comes. Once the video stops, a wait never returns.
+// only when an interrupt comes, so that once the video stops a wait never
+// returns. With HUDAQ_LYING_STUCK_AFTER=N, every wait after the first N
+// that a thread other than the first to wait makes (the engine's fetch
+// thread in its transfer, as the interrupt thread waits first) never
+// returns at all, video or not, while the first thread's waits keep to
+// their time-out.
 #include "hudaq.h"
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -43,7 +51,17 @@ int HudaqGetDMAinfo(HUDAQHANDLE h, uint64_t *busAddress, void **hostAddress, uin
 
 int HudaqWaitForIrq(HUDAQHANDLE h, uint32_t timeoutMs, int flags)
 {
+    static std::atomic<long> calls{0};
+    static const char *const stuckAfter = std::getenv("HUDAQ_LYING_STUCK_AFTER");
+    static const std::thread::id firstWaiter = std::this_thread::get_id();
     const auto wait = simulated<decltype(&HudaqWaitForIrq)>("HudaqWaitForIrq");
+    if (stuckAfter) {
+        if (++calls > std::atol(stuckAfter) && std::this_thread::get_id() != firstWaiter) {
+            for (;;)
+                pause();
+        }
+        return wait(h, timeoutMs, flags);
+    }
     int result = 0;
     while ((result = wait(h, timeoutMs, flags)) == 0) {
     }

@@ -733,6 +733,11 @@ TEST_P(Surroundings, ReportEndsWithTheCrashsSignalSayingWhatItCouldNotDo)
             logged.push_back(text.substr(std::strlen(CallStackPrefix), text.size() - std::strlen(CallStackPrefix) - 2));
     }
     EXPECT_TRUE(hasFrame(logged, NullWrite, "null write"));
+    // The C library's frames are named too: the walk could open every
+    // module's files, however many descriptors the process used up.
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string &line) {
+        return endsWith(line, "): __libc_start_call_main");
+    }));
     const auto has = [&child](const std::string &lead) {
         return std::any_of(child.report.begin(), child.report.end(),
                            [&lead](const std::string &text) { return startsWith(text, lead); });
