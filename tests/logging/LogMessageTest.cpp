@@ -95,6 +95,8 @@ TEST_F(LogMessageTest, EachLevelHasItsLetterAndOnlyTheLowEightBitsCount)
     }
 }
 
+// Control characters from outside other than tabs and line breaks are
+// escaped whatever the flags.
 TEST_F(LogMessageTest, LineBreaksBecomeBlanksOnlyWithFlattenLines)
 {
     const struct {
@@ -106,33 +108,14 @@ TEST_F(LogMessageTest, LineBreaksBecomeBlanksOnlyWithFlattenLines)
         {FlattenLines, "\r\nboth\r\n", "  both  \n"},
         {0, "one\ntwo", "one\ntwo\n"},
         {0, "cr\r", "cr\r\n"},
+        {FlattenLines, "path \x1b[2Jhidden", "path \\x1b[2Jhidden\n"},
+        {0, "bell\a and delete\x7f", "bell\\x07 and delete\\x7f\n"},
+        {FlattenLines, "\x01", "\\x01\n"},
+        {FlattenLines, "tab\tkept", "tab\tkept\n"},
+        {FlattenLines, "\xc3\xa9 UTF-8 kept", "\xc3\xa9 UTF-8 kept\n"},
     };
     for (const auto &c : cases) {
         logFlags = c.flags;
-        LogMessage formatted(Info, "%s", c.text);
-        LogMessage finished(c.text, Info);
-        ASSERT_NE(formatted.line(), nullptr);
-        ASSERT_NE(finished.line(), nullptr);
-        EXPECT_STREQ(formatted.line() + formatted.prefixLength(), c.expected) << c.text;
-        EXPECT_STREQ(finished.line() + finished.prefixLength(), c.expected) << c.text;
-    }
-}
-
-TEST_F(LogMessageTest, ControlCharactersFromOutsideAreEscaped)
-{
-    const struct {
-        const char *text;
-        const char *expected;
-    } cases[] = {
-        {"path \x1b[2Jhidden", "path \\x1b[2Jhidden\n"},
-        {"bell\a and delete\x7f", "bell\\x07 and delete\\x7f\n"},
-        {"\x01", "\\x01\n"},
-        {"tab\tkept", "tab\tkept\n"},
-        {"line\nbreak", "line break\n"},
-        {"\xc3\xa9 UTF-8 kept", "\xc3\xa9 UTF-8 kept\n"},
-    };
-    logFlags = FlattenLines;
-    for (const auto &c : cases) {
         LogMessage formatted(Info, "%s", c.text);
         LogMessage finished(c.text, Info);
         ASSERT_NE(formatted.line(), nullptr);
