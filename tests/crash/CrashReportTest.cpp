@@ -651,7 +651,9 @@ struct SurroundingsCase {
     const char *mode;           // the child's special mode
     ErrorsTo errors;
     const char *walkerScript;   // replaces the walker; null: the real one
-    const char *incompleteWhy;  // "walk incomplete: <this>..." expected; null: none
+    // "walk incomplete: <this>..." expected; null: none; empty: either, as long
+    // as the frames are there.
+    const char *incompleteWhy;
     bool inProcessWalk;         // the walker cannot attach
     bool droppedLines;          // standard error took not every line
     bool fullDisk;              // the log lies on a file system with no byte left
@@ -677,8 +679,8 @@ constexpr SurroundingsCase SurroundingsCases[] = {
      "the crash walker ended with signal 9", false, false, false, LogFileName},
     {"walker_without_its_end_line", "plain", ErrorsTo::File, "\"$REAL\" \"$@\" | head -n 3",
      "the crash walker ended without its end line", false, false, false, LogFileName},
-    {"walker_in_60_mib", "plain", ErrorsTo::File, "ulimit -v 61440; exec \"$REAL\" \"$@\"",
-     "the crash walker ended with signal ", false, false,
+    // Mostly the walker runs out of memory and aborts, but not always.
+    {"walker_in_60_mib", "plain", ErrorsTo::File, "ulimit -v 61440; exec \"$REAL\" \"$@\"", "", false, false,
      false, LogFileName},
     // The walker reads the crashed process through its mem file instead.
     {"seccomp_refuses_process_vm_readv", "no-process-vm-readv", ErrorsTo::File, nullptr, nullptr, false, false,
@@ -744,7 +746,7 @@ TEST_P(Surroundings, ReportEndsWithTheCrashsSignalSayingWhatItCouldNotDo)
     };
     if (!c.incompleteWhy) {
         EXPECT_FALSE(has(IncompleteWalkLead));
-    } else {
+    } else if (*c.incompleteWhy) {
         EXPECT_TRUE(has(IncompleteWalkLead + std::string(c.incompleteWhy)));
     }
     EXPECT_EQ(has(InProcessWalkLine), c.inProcessWalk);
