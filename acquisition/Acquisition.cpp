@@ -6,12 +6,28 @@
 #include "LogMessage.h"
 
 #include <chrono>
-#include <system_error>
 
 namespace {
 
 // How long a start looks whether an earlier interrupt thread has ended.
 constexpr std::chrono::milliseconds IrqThreadEndCheck{1};
+
+// A thread of the engine that did not come back in time: named at level 2
+// (E) with the library call it is inside.
+EngineEnd leftBehind(const char *thread, const std::atomic<LibraryCall> &call)
+{
+    const LibraryCall stuck = call.load(std::memory_order_acquire);
+    if (stuck == LibraryCall::None)
+        LogMessage(Error, "The %s thread did not end within %lld ms; it is left running.", thread,
+                   static_cast<long long>(IrqThreadEndBound.count()))
+            .send();
+    else
+        LogMessage(Error, "The device library did not return from %s on the %s thread within %lld ms; the thread "
+                          "is left running.",
+                   libraryCallName(stuck), thread, static_cast<long long>(IrqThreadEndBound.count()))
+            .send();
+    return {false, stuck};
+}
 
 }  // namespace
 
@@ -91,36 +107,42 @@ bool Acquisition::startVideo(bool dualPixel, FetchMode mode, std::function<void(
         // Taken before any interrupt can advance it, so that none is missed.
         const uint32_t seen = irqShared->fetchSignal.load(std::memory_order_acquire);
         irqShared->wakeOnFrame = true;
-        try {
-            fetchThread_ = std::thread([this, threadSetup, seen] {
-                if (threadSetup)
-                    threadSetup();
-                fetchLoop(seen);
-            });
-        } catch (const std::system_error &error) {
+        const bool fetching = fetchThread_.run([this, shared = irqShared, threadSetup, seen] {
+            if (threadSetup)
+                threadSetup();
+            watchLibraryCalls(&shared->fetchThreadCall);
+            fetchLoop(seen);
+            return 0;
+        });
+        if (!fetching) {
             irqShared->wakeOnFrame = false;
-            LogMessage(Error, "The fetch thread cannot be started: %s.", error.what()).send();
+            LogMessage(Error, "The fetch thread cannot be started.").send();
         }
     }
     return startInterruptThread(std::move(threadSetup));
 }
 
-void Acquisition::stopVideo(bool dualPixel)
+EngineEnd Acquisition::stopVideo(bool dualPixel)
 {
-    stopFetching();
+    const EngineEnd fetchEnd = stopFetching();
     writeVideoControl(videoStopWord(dualPixel));
     endRun();
+    return fetchEnd;
 }
 
-void Acquisition::stopFetching()
+EngineEnd Acquisition::stopFetching()
 {
-    if (!fetchThread_.joinable())
-        return;
+    if (!fetchThread_.isSet())
+        return {};
     irqShared->wakeOnFrame = false;
     stopFetch_ = true;
     irqShared->fetchSignal.fetch_add(1, std::memory_order_release);
     irqShared->fetchSignal.notify_all();
-    fetchThread_.join();
+    // The same bound as the interrupt thread's: both may sit in one wait.
+    if (fetchThread_.waitFor(IrqThreadEndBound))
+        return {};
+    fetchThread_.detach();
+    return leftBehind("fetch", irqShared->fetchThreadCall);
 }
 
 void Acquisition::fetchLoop(uint32_t seen)
@@ -157,11 +179,16 @@ void Acquisition::storeFrame(const PolledFrame &frame)
         statistics_.stored(written, number);
 }
 
-bool Acquisition::end()
+EngineEnd Acquisition::end()
 {
     ended_ = true;
     stopIrqThread = true;
-    stopFetching();
+    EngineEnd result = stopFetching();
     endRun();
-    return endAcquisition(irqThread, *irqShared, IrqThreadEndBound);
+    if (!endAcquisition(irqThread, *irqShared, IrqThreadEndBound)) {
+        const EngineEnd irqEnd = leftBehind("interrupt", irqShared->irqThreadCall);
+        if (result.allEnded)
+            result = irqEnd;
+    }
+    return result;
 }

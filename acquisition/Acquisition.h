@@ -14,13 +14,13 @@
 #include "FrameStatistics.h"
 #include "FrameStore.h"
 #include "InterruptThread.h"
+#include "LibraryCall.h"
 #include "hudaq.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class Acquisition {
 public:
@@ -62,8 +62,12 @@ public:
     // thread. False when there is no card; nothing else is then done.
     bool startVideo(bool dualPixel, FetchMode mode, std::function<void()> threadSetup = {});
     // Ends the fetch thread (after its poll under way), writes the stop word
-    // and ends the run.
-    void stopVideo(bool dualPixel);
+    // and ends the run. A fetch thread that is not back within
+    // IrqThreadEndBound is left running, logged at level 2 (E) with the
+    // library call it is inside, and named in the result; the engine must
+    // then not be destroyed (the thread still uses it): the front end
+    // ends the process instead.
+    EngineEnd stopVideo(bool dualPixel);
     // Fetched frames are stored while this is set (the fetch thread's
     // "Store bitmaps").
     void setStoring(bool storing) { storing_.store(storing, std::memory_order_relaxed); }
@@ -86,8 +90,9 @@ public:
     // The end: the interrupt thread told to stop, no more callbacks, the
     // fetch thread ended, the run's summary
     // logged, the interrupt thread given IrqThreadEndBound to end, then the
-    // card closed. True when the interrupt thread (if any) ended.
-    bool end();
+    // card closed. A thread left behind is logged at level 2 (E) with the
+    // library call it is inside and named in the result, as for stopVideo.
+    EngineEnd end();
 
     const FrameStatistics &statistics() const { return statistics_; }
 
@@ -107,11 +112,11 @@ public:
 private:
     // Polls whenever fetchSignal moves on from seen, until told to stop.
     void fetchLoop(uint32_t seen);
-    void stopFetching();
+    EngineEnd stopFetching();
 
     FramePictures *pictures_;
     FrameStatistics statistics_;
-    std::thread fetchThread_;
+    EngineThread fetchThread_;
     std::atomic<bool> stopFetch_{false};
     std::atomic<bool> storing_{false};
     uint64_t fetchLimit_ = 0;

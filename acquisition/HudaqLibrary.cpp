@@ -3,6 +3,7 @@
 
 #include "DynamicLibrary.h"
 #include "GrabberRegisters.h"
+#include "LibraryCall.h"
 #include "LogMessage.h"
 
 #include <cstdlib>
@@ -53,18 +54,27 @@ bool HudaqLibrary::resolve(void *library)
 
 HUDAQHANDLE HudaqLibrary::openDevice(const char *name, int order, int flags) const
 {
-    return open_ ? open_(name, order, flags) : 0;
+    if (!open_)
+        return 0;
+    const LibraryCallScope scope(LibraryCall::OpenDevice);
+    return open_(name, order, flags);
 }
 
 void HudaqLibrary::closeDevice(HUDAQHANDLE h) const
 {
-    if (open_)
-        close_(h);
+    if (!open_)
+        return;
+    const LibraryCallScope scope(LibraryCall::CloseDevice);
+    close_(h);
 }
 
 const DeviceResources *HudaqLibrary::deviceResources(HUDAQHANDLE h) const
 {
-    const DeviceResources *record = open_ ? resources_(h) : nullptr;
+    const DeviceResources *record = nullptr;
+    if (open_) {
+        const LibraryCallScope scope(LibraryCall::GetDeviceResources);
+        record = resources_(h);
+    }
     return record && usable(h, *record) ? record : nullptr;
 }
 
@@ -72,7 +82,11 @@ int HudaqLibrary::dmaInfo(HUDAQHANDLE h, uint64_t *busAddress, void **hostAddres
 {
     if (!open_)
         return -1;
-    const int result = dmaInfo_(h, busAddress, hostAddress, size);
+    int result = -1;
+    {
+        const LibraryCallScope scope(LibraryCall::GetDMAinfo);
+        result = dmaInfo_(h, busAddress, hostAddress, size);
+    }
     if (result < 0)
         return result;
     return usable(h, *busAddress, *hostAddress, *size) ? result : -1;
@@ -158,7 +172,10 @@ bool HudaqLibrary::firstTime(Refusal refusal) const
 
 int HudaqLibrary::waitForIrq(HUDAQHANDLE h, uint32_t timeoutMs, int flags) const
 {
-    return open_ ? wait_(h, timeoutMs, flags) : -1;
+    if (!open_)
+        return -1;
+    const LibraryCallScope scope(LibraryCall::WaitForIrq);
+    return wait_(h, timeoutMs, flags);
 }
 
 const HudaqLibrary &hudaqLibrary()

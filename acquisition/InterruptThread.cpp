@@ -8,7 +8,6 @@
 #include "LogMessage.h"
 #include "StatisticsClock.h"
 
-#include <system_error>
 #include <utility>
 
 int irqThreadProc(IrqShared *shared)
@@ -18,6 +17,7 @@ int irqThreadProc(IrqShared *shared)
     const HUDAQHANDLE device = shared->device.load();
     if (device == 0)
         return IRQ_THREAD_NO_DEVICE;
+    watchLibraryCalls(&shared->irqThreadCall);
     const HudaqLibrary &library = hudaqLibrary();
     // Kept for the thread's whole life.
     const DeviceResources *card = library.deviceResources(device);
@@ -55,54 +55,13 @@ int irqThreadProc(IrqShared *shared)
     return IRQ_THREAD_STOPPED;
 }
 
-IrqThread::~IrqThread()
-{
-    if (isSet())
-        detach();
-}
-
 bool IrqThread::start(std::shared_ptr<IrqShared> shared, std::function<void()> atStart)
 {
-    auto completion = std::make_shared<Completion>();
-    try {
-        thread_ = std::thread([shared = std::move(shared), completion, atStart = std::move(atStart)] {
-            if (atStart)
-                atStart();
-            const int code = irqThreadProc(shared.get());
-            {
-                const std::lock_guard lock(completion->mutex);
-                completion->exitCode = code;
-                completion->done = true;
-            }
-            completion->ended.notify_all();
-        });
-    } catch (const std::system_error &) {
-        return false;
-    }
-    completion_ = std::move(completion);
-    return true;
-}
-
-bool IrqThread::waitFor(std::chrono::milliseconds timeout)
-{
-    if (!isSet())
-        return true;
-    {
-        std::unique_lock lock(completion_->mutex);
-        if (!completion_->ended.wait_for(lock, timeout, [this] { return completion_->done; }))
-            return false;
-        exitCode_ = completion_->exitCode;
-    }
-    thread_.join();
-    completion_.reset();
-    return true;
-}
-
-void IrqThread::detach()
-{
-    if (thread_.joinable())
-        thread_.detach();
-    completion_.reset();
+    return run([shared = std::move(shared), atStart = std::move(atStart)] {
+        if (atStart)
+            atStart();
+        return irqThreadProc(shared.get());
+    });
 }
 
 bool endAcquisition(IrqThread &thread, IrqShared &shared, std::chrono::milliseconds bound)

@@ -7,18 +7,17 @@
 // running at the end never touches freed memory.
 
 #include "ChannelStatistics.h"
+#include "EngineThread.h"
 #include "FrameSignals.h"
+#include "LibraryCall.h"
 #include "hudaq.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 struct IrqShared {
     IrqShared(FrameSignals::Emitter frame0ready, FrameSignals::Emitter frame1ready)
@@ -39,6 +38,10 @@ struct IrqShared {
     // thread waiting on it (the engine's fetch on each interrupt).
     std::atomic<bool> wakeOnFrame{false};
     std::atomic<uint32_t> fetchSignal{0};
+    // The device library call the interrupt thread and the engine's fetch
+    // thread are inside, if any: what a stop that times out names.
+    std::atomic<LibraryCall> irqThreadCall{LibraryCall::None};
+    std::atomic<LibraryCall> fetchThreadCall{LibraryCall::None};
 };
 
 // Exit codes of irqThreadProc.
@@ -56,39 +59,13 @@ inline constexpr uint32_t IrqWaitMs = 500;
 int irqThreadProc(IrqShared *shared);
 
 // The window's handle of the interrupt thread.
-class IrqThread {
+class IrqThread : public EngineThread {
 public:
-    IrqThread() = default;
-    // A thread still set is left running on its own.
-    ~IrqThread();
-    IrqThread(const IrqThread &) = delete;
-    IrqThread &operator=(const IrqThread &) = delete;
-
     // Runs irqThreadProc(shared) on a new thread, which keeps shared alive
     // until it returns; atStart, when given, runs first on that thread (a
     // crash handler's per-thread set-up). False, with nothing set, when no
     // thread can be made.
     bool start(std::shared_ptr<IrqShared> shared, std::function<void()> atStart = {});
-    bool isSet() const { return completion_ != nullptr; }
-    // Waits up to timeout for the thread to end. Once it has, the thread is
-    // joined, its exit code kept and the handle cleared: true.
-    bool waitFor(std::chrono::milliseconds timeout);
-    // Leaves a thread that has not ended to run on its own; clears the handle.
-    void detach();
-    // The exit code of the last thread that waitFor saw end.
-    int exitCode() const { return exitCode_; }
-
-private:
-    struct Completion {
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool done = false;
-        int exitCode = 0;
-    };
-
-    std::thread thread_;
-    std::shared_ptr<Completion> completion_;
-    int exitCode_ = 0;
 };
 
 // How long the window's end waits for the interrupt thread.

@@ -10,6 +10,7 @@
 
 #include "AboutDialog.h"
 #include "Winsock.h"
+#include "logging/LogFile.h"
 #include "logging/LogMessage.h"
 #include "logging/TgtQt.h"
 #include "ui_QuorvelWindow.h"
@@ -82,7 +83,13 @@ Pelvar_TestGui::~Pelvar_TestGui()
     pictures.spare.reset();
 
     // The run's summary, the interrupt thread ended, then the card closed.
-    acquisition.end();
+    if (!acquisition.end().allEnded) {
+        // A thread left inside the device library may come back and use
+        // what the rest of the teardown frees: the log is written out and
+        // the process ends here.
+        mainLogFile.flushAsAtEnd();
+        std::_Exit(EXIT_FAILURE);
+    }
 
     ui.reset();
 }

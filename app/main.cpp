@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -46,7 +48,14 @@ int main(int argc, char *argv[])
     auto window = std::make_unique<Pelvar_TestGui>();
 
     logDirectoryName.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    setupLogging(logDirectoryName.toLocal8Bit().constData(), StartupLogLevel);
+    try {
+        setupLogging(logDirectoryName.toLocal8Bit().constData(), StartupLogLevel);
+    } catch (const LogMessage &failure) {
+        // No writer thread: nothing can be logged, so say it here and end
+        // as a failed start, not as a crash.
+        std::fprintf(stderr, "quorvel: %s\n", failure.text().c_str());
+        return EXIT_FAILURE;
+    }
     if (!mutexWarning.empty())
         LogMessage(mutexWarning.c_str(), Warning).send();
 

@@ -13,10 +13,13 @@
 #include "StatusLine.h"
 #include "StopSignals.h"
 #include "crash/AlternateSignalStack.h"
+#include "logging/LogFile.h"
 #include "logging/LogMessage.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -32,6 +35,7 @@ using namespace std::chrono_literals;
 constexpr auto ReportInterval = 1s;
 // How soon the loop notices a stop signal or the frame count reached.
 constexpr auto LoopPause = 50ms;
+
 
 struct Outputs {
     OutputFile csv;
@@ -183,6 +187,24 @@ void commit(OutputFile &file, Verdict &verdict, std::ostream &err)
     addResultFailure(verdict, problem);
 }
 
+// The run's end when a thread of the engine did not come back.
+RunEnding stuckEnding(const EngineEnd &end)
+{
+    RunEnding ending;
+    ending.end = RunEnd::DeviceLibraryStuck;
+    ending.stuckCall = end.deviceLibraryStuck() ? libraryCallName(end.stuckCall) : "a call of the engine's thread";
+    return ending;
+}
+
+// A thread stuck in the device library may come back at any time and use
+// what ordinary teardown frees: the log is written out and the process ends
+// here, without running destructors.
+[[noreturn]] void endLeavingStuckThread(int exitCode)
+{
+    mainLogFile.flushAsAtEnd();
+    std::_Exit(exitCode);
+}
+
 }  // namespace
 
 int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
@@ -203,8 +225,12 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
     std::optional<FrameLog> frameLog;
     if (outputs.frameLog.isOpen())
         frameLog.emplace(outputs.frameLog);
+    EngineEnd engineEnd;
     {
-        Acquisition acquisition({}, {});
+        // Left undestroyed when one of its threads is stuck in the device
+        // library: that thread still uses it until the process ends.
+        auto engine = std::make_unique<Acquisition>(FrameSignals::Emitter{}, FrameSignals::Emitter{});
+        Acquisition &acquisition = *engine;
         if (!options.storeDirectory.empty()) {
             acquisition.frameStore.setDirectory(options.storeDirectory);
             acquisition.setStoring(true);
@@ -229,14 +255,20 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
                 ending = runUntilEnd(options, acquisition, outputs);
             else
                 LogMessage(Error, "The interrupt thread could not be started.").send();
-            acquisition.stopVideo(options.dualPixel);
+            engineEnd = acquisition.stopVideo(options.dualPixel);
             outcome.snapshot = acquisition.statistics().snapshot();
-            acquisition.end();
+            const EngineEnd lastEnd = acquisition.end();
+            if (engineEnd.allEnded)
+                engineEnd = lastEnd;
             if (outputs.csv.isOpen())
                 outputs.csv.write(statisticsCsvRow(outcome.snapshot));
+            if (!engineEnd.allEnded)
+                ending = stuckEnding(engineEnd);
         }
         acquisition.setFrameRecordSink(nullptr);
         outcome.verdict = judge(outcome.snapshot, thresholdsOf(options), ending);
+        if (!engineEnd.allEnded)
+            static_cast<void>(engine.release());
     }
     if (frameLog)
         frameLog->stop();
@@ -251,6 +283,8 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
     }
     logVerdict(outcome);
     out << summaryText(outcome) << std::flush;
+    if (!engineEnd.allEnded)
+        endLeavingStuckThread(exitCode(outcome.verdict));
     return exitCode(outcome.verdict);
 }
 

@@ -5,6 +5,7 @@
 #include "CheckLogging.h"
 #include "CheckOptions.h"
 #include "CheckRun.h"
+#include "ExitCodes.h"
 #include "CrashHandler.h"
 #include "logging/LogMessage.h"
 #include "logging/VersionNote.h"
@@ -22,7 +23,13 @@ int main(int argc, char *argv[])
     if (!parsed.options)
         return parsed.exitCode;
 
-    check::setupCheckLogging(parsed.options->logDirectory);
+    try {
+        check::setupCheckLogging(parsed.options->logDirectory);
+    } catch (const LogMessage &failure) {
+        // No writer thread: nothing can be logged, so say it here.
+        std::cerr << "quorvel-check: " << failure.text() << "\n";
+        return check::ExitUsage;
+    }
     std::string commandLine;
     for (int i = 0; i < argc; ++i)
         commandLine += (i == 0 ? "" : " ") + std::string(argv[i]);

@@ -4,6 +4,7 @@
 #include "AlternateSignalStack.h"
 #include "CrashLog.h"
 #include "CrashReport.h"
+#include "DebuggerOutput.h"
 #include "ExternalWalk.h"
 #include "ProcessorContext.h"
 #include "ThreadStart.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 // An uncaught exception ends the process as abort ends it.
 constexpr int UncaughtExceptionSignal = SIGABRT;
+// The walker's share of the report's time; the rest is left for the walk
+// inside the process should the walker's not finish.
+constexpr unsigned WalkerSharePercent = 67;
 constexpr char WatchdogLine[] = "The crash report did not finish in time; it is cut off.\n";
 
 // The thread writing the report; 0 while there is none.
@@ -61,7 +65,7 @@ void setHandlerAndUnblock(int signal, void (*handler)(int), int flags, bool bloc
 // Crashed process's context, on whichever thread takes SIGALRM.
 void onWatchdog(int)
 {
-    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, WatchdogLine, sizeof WatchdogLine - 1);
+    outputDebugString(WatchdogLine);
     stopExternalWalk();
     endWithSignal(endingSignal.load());
 }
@@ -129,7 +133,7 @@ void installCrashReportFilter(unsigned seconds)
 {
     watchdogSeconds = seconds;
     prepareCrashLog();
-    prepareExternalWalk();
+    prepareExternalWalk(seconds * 1000 * WalkerSharePercent / 100);
     installAlternateSignalStack();
     setThreadStartHook(giveThreadAlternateStack);
     struct sigaction action;

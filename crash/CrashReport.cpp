@@ -33,8 +33,19 @@ void crashReportFilter(uintptr_t faultAddress, const ucontext_t *context) noexce
     // the crash is written out first.
     mainLogFile.flush(CrashFlushCount, CrashFlushPauseMs);
     reportFaultLine(faultAddress);
-    if (walkFromOutside(*context))
-        return;
-    reportInProcessWalkLine();
-    walkInProcess(context);
+    const ExternalWalkEnd walk = walkFromOutside(*context);
+    switch (walk.result) {
+    case WalkResult::Complete:
+        break;
+    case WalkResult::NotStarted:
+    case WalkResult::CannotAttach:
+        reportInProcessWalkLine();
+        walkInProcess(context);
+        break;
+    case WalkResult::CutOff:
+        reportIncompleteWalkLine(walk.why);
+        walkInProcess(context);
+        break;
+    }
+    reportDroppedErrorLines();
 }

@@ -11,7 +11,8 @@
 constexpr uint32_t CrashFlushCount = 10;
 constexpr uint32_t CrashFlushPauseMs = 10;
 
-// "Access violation at <address>, please report a bug." in the log.
+// "Access violation at <address>, please report a bug." in the log and on
+// standard error (there alone before the log is set up).
 void reportFaultLine(uintptr_t faultAddress) noexcept;
 
 // One line of the stack walker (with its line break): "CALL STACK <line>."
@@ -21,3 +22,11 @@ void reportCallStackLine(const char *kitLine) noexcept;
 // The line that says the call stack comes from inside the crashed process,
 // in the log and on standard error.
 void reportInProcessWalkLine() noexcept;
+
+// "walk incomplete: <why>; ..." in the log and on standard error: the
+// walker's lines so far are not the whole call stack, which is walked again
+// inside the crashed process.
+void reportIncompleteWalkLine(const char *why) noexcept;
+
+// In the log: how many lines standard error did not take, when any.
+void reportDroppedErrorLines() noexcept;

@@ -7,11 +7,13 @@
 // The walker's standard input is a pipe: it attaches once it has read one
 // byte from it, when the crashed process has allowed it to. Its standard
 // output is a pipe too: the stack walker's lines, each with its line break,
-// in order. The context address is that of the crashed thread's processor
+// in order, and after the last of them the end line: a walk without it did
+// not finish. The context address is that of the crashed thread's processor
 // context (a ucontext_t) in the crashed process.
 
 inline constexpr const char CrashWalkerName[] = "quorvel-crashwalk";
 inline constexpr int CrashWalkerArguments = 4;  // program name included
+inline constexpr char CrashWalkerEndLine[] = "end\n";
 
 // Exit codes of the walker besides 0, all without a line written.
 inline constexpr int CrashWalkerUsage = 2;

@@ -4,6 +4,7 @@
 #include "CrashReportLines.h"
 #include "CrashWalkProtocol.h"
 #include "InstallLayout.h"
+#include "SignalSafeNumber.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,7 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <initializer_list>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -27,14 +31,13 @@ namespace {
 // where this is set: a network wait inside a crash report.
 constexpr char DebuginfodVariable[] = "DEBUGINFOD_URLS=";
 constexpr std::size_t MaxEnvironment = 1024;
-constexpr std::size_t NumberSize = 24;
 constexpr std::size_t ReadBufferSize = 64 * 1024;
 
 // Everything the crash needs, prepared at start-up or static.
 char walkerPath[PATH_MAX] = {};
-char processArgument[NumberSize];
-char threadArgument[NumberSize];
-char contextArgument[NumberSize];
+char processArgument[SignalSafeNumberSize];
+char threadArgument[SignalSafeNumberSize];
+char contextArgument[SignalSafeNumberSize];
 char *walkerArguments[CrashWalkerArguments + 1];
 char *walkerEnvironment[MaxEnvironment + 1];
 char readBuffer[ReadBufferSize + 1];
@@ -45,6 +48,7 @@ int linesPipe[2] = {-1, -1};
 posix_spawn_file_actions_t walkerFiles;
 posix_spawnattr_t walkerAttributes;
 bool walkerReady = false;
+int walkBoundMs = 0;
 // The walker while it runs; 0 when none does.
 std::atomic<pid_t> runningWalker{0};
 
@@ -62,26 +66,6 @@ bool setWalkerPath(const char *directory, std::size_t length)
     return true;
 }
 
-// Decimal, or with hex set hexadecimal with "0x", zero-terminated.
-void formatNumber(char (&buffer)[NumberSize], uintmax_t value, bool hex)
-{
-    char digits[NumberSize];
-    std::size_t count = 0;
-    const unsigned base = hex ? 16 : 10;
-    do {
-        digits[count++] = "0123456789abcdef"[value % base];
-        value /= base;
-    } while (value != 0);
-    std::size_t at = 0;
-    if (hex) {
-        buffer[at++] = '0';
-        buffer[at++] = 'x';
-    }
-    while (count > 0)
-        buffer[at++] = digits[--count];
-    buffer[at] = '\0';
-}
-
 // The environment of the crashed process without DEBUGINFOD_URLS.
 void prepareEnvironment()
 {
@@ -93,12 +77,50 @@ void prepareEnvironment()
     walkerEnvironment[count] = nullptr;
 }
 
-// Hands on each whole line that the walker sends; true when one came.
-bool relayLines(int fd)
+// What the walker's output showed.
+struct Relayed {
+    bool anyLine = false;
+    bool endLine = false;
+    bool timedOut = false;
+};
+
+long nowMs() noexcept
 {
-    bool any = false;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Hands on one whole line, or notes the walker's end line.
+void relayLine(char *line, Relayed &relayed)
+{
+    if (std::strcmp(line, CrashWalkerEndLine) == 0) {
+        relayed.endLine = true;
+        return;
+    }
+    // A line after the end line would be no line of the walk.
+    if (!relayed.endLine) {
+        reportCallStackLine(line);
+        relayed.anyLine = true;
+    }
+}
+
+// Hands on each whole line that the walker sends until its output ends or
+// the deadline passes.
+Relayed relayLines(int fd, long deadline)
+{
+    Relayed relayed;
     std::size_t held = 0;
     for (;;) {
+        const long left = deadline - nowMs();
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = left > 0 ? poll(&entry, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            relayed.timedOut = true;
+            break;
+        }
         const ssize_t got = read(fd, readBuffer + held, ReadBufferSize - held);
         if (got < 0 && errno == EINTR)
             continue;
@@ -111,9 +133,8 @@ bool relayLines(int fd)
                 continue;
             const char after = readBuffer[i + 1];
             readBuffer[i + 1] = '\0';
-            reportCallStackLine(readBuffer + start);
+            relayLine(readBuffer + start, relayed);
             readBuffer[i + 1] = after;
-            any = true;
             start = i + 1;
         }
         std::memmove(readBuffer, readBuffer + start, held - start);
@@ -121,16 +142,59 @@ bool relayLines(int fd)
         if (held == ReadBufferSize) {
             // A line longer than the buffer goes on in pieces.
             readBuffer[held] = '\0';
-            reportCallStackLine(readBuffer);
+            relayLine(readBuffer, relayed);
             held = 0;
         }
     }
     if (held > 0) {
         readBuffer[held] = '\0';
-        reportCallStackLine(readBuffer);
-        any = true;
+        relayLine(readBuffer, relayed);
     }
-    return any;
+    return relayed;
+}
+
+// "the crash walker <what>[<number><unit>]", zero-terminated in why.
+void describe(ExternalWalkEnd &end, const char *what)
+{
+    std::size_t at = std::strlen(end.why);
+    for (const char *c = what; *c != '\0' && at + 1 < sizeof end.why; ++c)
+        end.why[at++] = *c;
+    end.why[at] = '\0';
+}
+
+void describe(ExternalWalkEnd &end, const char *what, uintmax_t number, const char *unit)
+{
+    char digits[SignalSafeNumberSize];
+    formatSignalSafeNumber(digits, number);
+    describe(end, what);
+    describe(end, digits);
+    describe(end, unit);
+}
+
+// The walk's result from what came and how the walker ended.
+ExternalWalkEnd judgeWalk(const Relayed &relayed, bool waited, int status)
+{
+    ExternalWalkEnd end;
+    end.result = WalkResult::CutOff;
+    describe(end, "the crash walker ");
+    if (relayed.timedOut) {
+        describe(end, "did not finish within ", static_cast<uintmax_t>(walkBoundMs), " ms");
+    } else if (!waited) {
+        describe(end, "could not be waited for");
+    } else if (WIFSIGNALED(status)) {
+        describe(end, "ended with signal ", static_cast<uintmax_t>(WTERMSIG(status)), "");
+    } else if (WEXITSTATUS(status) == CrashWalkerCannotAttach && !relayed.anyLine) {
+        end = {};
+        end.result = WalkResult::CannotAttach;
+    } else if (WEXITSTATUS(status) != 0) {
+        describe(end, "ended with exit code ", static_cast<uintmax_t>(WEXITSTATUS(status)), "");
+    } else if (!relayed.endLine) {
+        describe(end, "ended without its end line");
+    } else {
+        end = {};
+        end.result = WalkResult::Complete;
+    }
+    return end;
 }
 
 // Normal context: the pipes, and a walker that starts with every signal at
@@ -145,6 +209,9 @@ bool prepareSpawn()
     return posix_spawn_file_actions_init(&walkerFiles) == 0
            && posix_spawn_file_actions_adddup2(&walkerFiles, goPipe[0], STDIN_FILENO) == 0
            && posix_spawn_file_actions_adddup2(&walkerFiles, linesPipe[1], STDOUT_FILENO) == 0
+           // Only its standard streams: descriptors the program leaked
+           // without close-on-exec would use up the walker's own.
+           && posix_spawn_file_actions_addclosefrom_np(&walkerFiles, STDERR_FILENO + 1) == 0
            && posix_spawnattr_init(&walkerAttributes) == 0
            && posix_spawnattr_setflags(&walkerAttributes,
                                        POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0
@@ -154,8 +221,9 @@ bool prepareSpawn()
 
 }  // namespace
 
-void prepareExternalWalk() noexcept
+void prepareExternalWalk(unsigned boundMs) noexcept
 {
+    walkBoundMs = static_cast<int>(boundMs);
     if (walkerReady)
         return;
     char program[PATH_MAX];
@@ -181,14 +249,15 @@ void prepareExternalWalk() noexcept
     walkerReady = found && prepareSpawn();
 }
 
-bool walkFromOutside(const ucontext_t &context) noexcept
+ExternalWalkEnd walkFromOutside(const ucontext_t &context) noexcept
 {
     if (!walkerReady)
-        return false;
+        return {};
     walkerReady = false;  // one walk: its pipes are used up
-    formatNumber(processArgument, static_cast<uintmax_t>(getpid()), false);
-    formatNumber(threadArgument, static_cast<uintmax_t>(gettid()), false);
-    formatNumber(contextArgument, reinterpret_cast<uintptr_t>(&context), true);
+    const long deadline = nowMs() + walkBoundMs;
+    formatSignalSafeNumber(processArgument, static_cast<uintmax_t>(getpid()));
+    formatSignalSafeNumber(threadArgument, static_cast<uintmax_t>(gettid()));
+    formatSignalSafeNumber(contextArgument, reinterpret_cast<uintptr_t>(&context), true);
     walkerArguments[0] = walkerPath;
     walkerArguments[1] = processArgument;
     walkerArguments[2] = threadArgument;
@@ -209,7 +278,7 @@ bool walkFromOutside(const ucontext_t &context) noexcept
     if (!started) {
         close(goPipe[1]);
         close(linesPipe[0]);
-        return false;
+        return {};
     }
     runningWalker = walker;
     // Where Yama allows ptrace of descendants only, the walker, a child,
@@ -219,13 +288,28 @@ bool walkFromOutside(const ucontext_t &context) noexcept
     [[maybe_unused]] ssize_t written = write(goPipe[1], &start, 1);
     close(goPipe[1]);
 
-    const bool walked = relayLines(linesPipe[0]);
+    const Relayed relayed = relayLines(linesPipe[0], deadline);
     close(linesPipe[0]);
+    int status = 0;
+    bool waited = false;
     if (runningWalker.exchange(0) == walker) {
-        while (waitpid(walker, nullptr, 0) < 0 && errno == EINTR) {
+        // A walker past its time is ended; one that closed its output waits
+        // no longer than its time either.
+        if (relayed.timedOut)
+            kill(walker, SIGKILL);
+        pid_t ended = 0;
+        while ((ended = waitpid(walker, &status, WNOHANG)) == 0 && nowMs() < deadline) {
+            const timespec pause{0, 1000000};
+            nanosleep(&pause, nullptr);
         }
+        if (ended == 0) {
+            kill(walker, SIGKILL);
+            while ((ended = waitpid(walker, &status, 0)) < 0 && errno == EINTR) {
+            }
+        }
+        waited = ended == walker;
     }
-    return walked;
+    return judgeWalk(relayed, waited, status);
 }
 
 void stopExternalWalk() noexcept

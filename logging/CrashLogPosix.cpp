@@ -5,6 +5,7 @@
 #include "LogLine.h"
 #include "LogMessage.h"
 #include "LogTargets.h"
+#include "kits/files/RegularFile.h"
 #include "WholeWrite.h"
 
 #include <atomic>
@@ -21,11 +22,19 @@ namespace {
 constexpr std::size_t CrashLineSize = 16 * 1024;
 constexpr int NoFile = -1;
 constexpr int Unopened = -2;
+// keptFd once the report has taken it: the writer then leaves it open.
+constexpr int TakenByReport = -3;
 
 std::atomic<long> utcOffsetSeconds{0};
 char lineBuffer[CrashLineSize];
 std::size_t lineLength = 0;
 int logFd = Unopened;
+// Where the line being written began in the file, to cut a partial line.
+off_t lineStart = -1;
+
+// The writer's side: the current file's descriptor and its name.
+std::atomic<int> keptFd{NoFile};
+char keptPath[LogFileSeries::MaxNameLength + 1] = {};
 
 bool mainLogFileAttached() noexcept
 {
@@ -38,17 +47,27 @@ bool mainLogFileAttached() noexcept
     return false;
 }
 
-// The file stays open for the rest of the report.
+// The descriptor the writer kept; else, before the writer has opened a
+// file, the current file opened now, a regular file only. The file stays
+// open for the rest of the report.
 int logFile() noexcept
 {
     if (logFd != Unopened)
         return logFd;
     logFd = NoFile;
+    if (!mainLogFileAttached())
+        return logFd;
+    const int kept = keptFd.exchange(TakenByReport);
+    if (kept >= 0) {
+        logFd = kept;
+        return logFd;
+    }
     char path[LogFileSeries::MaxNameLength + 1];
-    if (mainLogFileAttached() && mainLogFile.crashLogPath().read(path, sizeof path)) {
+    if (mainLogFile.crashLogPath().read(path, sizeof path)) {
+        NameTakenBy taken;
         do {
-            logFd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
-        } while (logFd < 0 && errno == EINTR);
+            logFd = openRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644, taken);
+        } while (logFd < 0 && errno == EINTR && taken == NameTakenBy::Nothing);
         if (logFd < 0)
             logFd = NoFile;
     }
@@ -58,8 +77,13 @@ int logFile() noexcept
 void writeOut() noexcept
 {
     const int fd = logFile();
-    if (fd >= 0)
-        writeWhole(fd, lineBuffer, lineLength);
+    if (fd >= 0 && !writeWhole(fd, lineBuffer, lineLength)) {
+        // A full disk: whole lines only, as the writer keeps them.
+        if (lineStart >= 0) {
+            [[maybe_unused]] const int cut = ftruncate(fd, lineStart);
+        }
+        logFd = NoFile;
+    }
     lineLength = 0;
 }
 
@@ -106,11 +130,30 @@ void prepareCrashLog() noexcept
         utcOffsetSeconds = local.tm_gmtoff;
 }
 
+void keepCrashLogFile(const char *path) noexcept
+{
+    if (std::strncmp(path, keptPath, sizeof keptPath) == 0 && keptFd.load() >= 0)
+        return;
+    NameTakenBy taken;
+    const int fd = openRegularFile(path, O_WRONLY | O_APPEND, 0, taken);
+    if (fd < 0)
+        return;
+    int previous = keptFd.load();
+    if (previous == TakenByReport || !keptFd.compare_exchange_strong(previous, fd)) {
+        ::close(fd);
+        return;
+    }
+    if (previous >= 0)
+        ::close(previous);
+    std::strncpy(keptPath, path, sizeof keptPath - 1);
+}
+
 void writeCrashLogLine(const char *lead, const char *text, const char *tail) noexcept
 {
     if (logFile() < 0)
         return;
     const bool flatten = logFlags.load(std::memory_order_relaxed) & FlattenLines;
+    lineStart = lseek(logFd, 0, SEEK_END);
     lineLength = 0;
     appendPrefix();
     append(lead, flatten);

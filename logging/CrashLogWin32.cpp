@@ -13,6 +13,8 @@
 
 void prepareCrashLog() noexcept {}
 
+void keepCrashLogFile(const char *) noexcept {}
+
 void writeCrashLogLine(const char *lead, const char *text, const char *tail) noexcept
 {
     try {

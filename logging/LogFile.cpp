@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogFile.h"
 
+#include "CrashLog.h"
+
 #include "DebuggerOutput.h"
 #include "LogDirectory.h"
 #include "LogFileHeader.h"
@@ -34,10 +36,6 @@ constexpr std::size_t PauseWakeLines = LogFile::RingSlots / 5;
 // Lines gathered into one write at most.
 constexpr std::size_t MaxGather = 1024;
 
-// The destructor's bound for writing out what is queued.
-constexpr uint32_t FinalFlushCount = 20;
-constexpr uint32_t FinalFlushPauseMs = 100;
-
 constexpr char UnexpectedEnd[] = "LogFile: Unexpected crash in log thread.";
 
 // Trouble with the log itself is told on standard error too: a person sees it
@@ -49,7 +47,7 @@ void tellStandardError(const char *text) noexcept
     std::memcpy(line, text, length);
     line[length] = '\n';
     line[length + 1] = '\0';
-    outputDebugString(line);
+    outputToConsole(line);
 }
 
 // A finished log line of the file's own, for its ring before it is attached.
@@ -92,7 +90,7 @@ LogFile::LogFile(uint32_t maxFileSize, uint32_t filesKept)
 
 LogFile::~LogFile()
 {
-    flush(FinalFlushCount, FinalFlushPauseMs);
+    flushAsAtEnd();
     active = false;
     {
         std::lock_guard<std::mutex> guard(ringLock);
@@ -233,6 +231,8 @@ void LogFile::queueLines(const char *const *lines, std::size_t count)
     if (wake)
         wakeup.notify_one();
 }
+
+void LogFile::flushAsAtEnd() { flush(FinalFlushCount, FinalFlushPauseMs); }
 
 void LogFile::flush(uint32_t count, uint32_t pauseMs)
 {
@@ -434,6 +434,8 @@ bool LogFile::openCurrentFile()
         reportOpenFailure(taken, lastSystemError());
         return fallBackToTemporaryDirectory() && openCurrentFile();
     }
+    if (this == &mainLogFile)
+        keepCrashLogFile(pathBuffer.data());
     checkFreeSpace();
     if (announceOpen) {
         announceOpen = false;

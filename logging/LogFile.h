@@ -22,6 +22,10 @@
 #include <thread>
 #include <vector>
 
+// The destructor's bound for writing out what is queued.
+inline constexpr uint32_t FinalFlushCount = 20;
+inline constexpr uint32_t FinalFlushPauseMs = 100;
+
 class LogFile : public MessageTarget {
 public:
     static constexpr std::size_t RingSlots = 5000;
@@ -54,6 +58,9 @@ public:
     // queued; returns as soon as nothing is queued or being written. Takes
     // no lock that it would wait for, so a signal handler may call it.
     void flush(uint32_t count, uint32_t pauseMs);
+    // flush with the destructor's bound, for a process that ends without
+    // running destructors.
+    void flushAsAtEnd();
 
     // The file lines go to now, for a crash report that writes past the
     // ring.

@@ -34,6 +34,47 @@ void flattenLineBreaks(char *begin, char *end)
         *c = (*c == '\n' || *c == '\r') ? ' ' : *c;
 }
 
+namespace {
+
+constexpr std::size_t EscapeLength = 4;  // "\xNN"
+
+bool isEscaped(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F;
+}
+
+}  // namespace
+
+std::size_t escapeGrowth(const char *begin, const char *end)
+{
+    std::size_t growth = 0;
+    for (const char *c = begin; c != end; ++c)
+        growth += isEscaped(*c) ? EscapeLength - 1 : 0;
+    return growth;
+}
+
+std::size_t escapeControls(const char *begin, const char *end, char *out, std::size_t room)
+{
+    std::size_t written = 0;
+    for (const char *c = begin; c != end; ++c) {
+        if (!isEscaped(*c)) {
+            if (written == room)
+                break;
+            out[written++] = *c;
+            continue;
+        }
+        if (written + EscapeLength > room)
+            break;
+        const auto byte = static_cast<unsigned char>(*c);
+        out[written++] = '\\';
+        out[written++] = 'x';
+        out[written++] = "0123456789abcdef"[byte >> 4];
+        out[written++] = "0123456789abcdef"[byte & 0xF];
+    }
+    return written;
+}
+
 int formatLogPrefix(char *buffer, char letter)
 {
     using namespace std::chrono;

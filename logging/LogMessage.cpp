@@ -76,8 +76,13 @@ LogMessage::LogMessage(int level, const char *format, ...)
     va_end(args);
     // An over-long text is cut to the room; a text with a zero byte inside
     // ends there, so that the line still ends with its line feed.
-    const std::size_t textLength =
+    std::size_t textLength =
         formatted < 0 ? 0 : strnlen(text, std::min(static_cast<std::size_t>(formatted), room));
+    if (escapeGrowth(text, text + textLength) != 0) {
+        char raw[LogLineBufferSize];
+        std::memcpy(raw, text, textLength);
+        textLength = escapeControls(raw, raw + textLength, text, room);
+    }
     const std::size_t end = prefix + textLength;
     finishLine(buffer, prefix, end);
     prefixLength_ = prefix;
@@ -94,12 +99,16 @@ LogMessage::LogMessage(const char *text, int level)
         return;
     char prefix[LogPrefixLength + 1];
     const int prefixLength = formatLogPrefix(prefix, levelLetter(level_));
-    const std::size_t textLength = std::strlen(text);
+    const std::size_t rawLength = std::strlen(text);
+    const std::size_t textLength = rawLength + escapeGrowth(text, text + rawLength);
     line_ = new (std::nothrow) char[prefixLength + textLength + 2];
     if (line_ == nullptr)
         return;
     std::memcpy(line_, prefix, prefixLength);
-    std::memcpy(line_ + prefixLength, text, textLength);
+    if (textLength == rawLength)
+        std::memcpy(line_ + prefixLength, text, textLength);
+    else
+        escapeControls(text, text + rawLength, line_ + prefixLength, textLength);
     finishLine(line_, prefixLength, prefixLength + textLength);
     prefixLength_ = prefixLength;
     if (level & SendNow)
@@ -122,4 +131,14 @@ void LogMessage::send()
 {
     if (line_ != nullptr)
         sendLine(level_, line_, prefixLength_);
+}
+
+std::string LogMessage::text() const
+{
+    if (!line_)
+        return {};
+    std::string text(line_ + prefixLength_);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class MessageTarget;
 
@@ -66,6 +67,9 @@ public:
     // The finished line, or null when there is nothing to send.
     const char *line() const { return line_; }
     int prefixLength() const { return prefixLength_; }
+    // The text alone, without prefix and line break: what a program that
+    // cannot log says on standard error instead.
+    std::string text() const;
 
 private:
     int32_t level_;

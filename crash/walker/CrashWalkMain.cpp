@@ -89,6 +89,8 @@ int main(int argc, char **argv)
         walker.showCallstackOf(crashed.process, static_cast<pid_t>(thread), context,
                                readCrashedMemory, &crashed);
     }
+    // Only a walk that got here is whole.
+    writeWhole(STDOUT_FILENO, CrashWalkerEndLine, sizeof CrashWalkerEndLine - 1);
     // Ending detaches; _exit, since nothing is left to clean up and a leak
     // check of a sanitizer build must not change the exit code.
     _exit(0);

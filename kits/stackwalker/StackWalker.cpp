@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -211,6 +212,23 @@ void StackWalker::showCallstackOf(pid_t process, pid_t thread, const ucontext_t 
     session.context = nullptr;
 }
 
+namespace {
+
+// A process that is not dumpable may not read its own auxiliary vector,
+// which libdwfl reads first and then gives up; its memory map it may read.
+// The kernel's virtual library, found through that vector, is then left out.
+int reportOwnModules(Dwfl *dwfl)
+{
+    std::FILE *maps = std::fopen("/proc/self/maps", "re");
+    if (!maps)
+        return errno;
+    const int reported = dwfl_linux_proc_maps_report(dwfl, maps);
+    std::fclose(maps);
+    return reported;
+}
+
+}  // namespace
+
 void StackWalker::setUp(pid_t process)
 {
     session_ = std::make_unique<StackWalkSession>();
@@ -231,6 +249,8 @@ void StackWalker::setUp(pid_t process)
     } else {
         dwfl_report_begin(session.dwfl);
         int reported = dwfl_linux_proc_report(session.dwfl, process);
+        if (reported == EACCES && process == getpid())
+            reported = reportOwnModules(session.dwfl);
         dwfl_report_end(session.dwfl, nullptr, nullptr);
         if (reported != 0)
             onLibraryError("SymInitialize", reported, 0);

@@ -32,7 +32,7 @@ void EngineRun::TearDown()
     if (engine) {
         // The interrupt thread's wait must be able to end for it to go.
         hudaqSimSetAutoAdvance(h, 1);
-        EXPECT_TRUE(engine->end());
+        EXPECT_TRUE(engine->end().allEnded);
         engine.reset();
         h = 0;  // closed by the engine
     }

@@ -249,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {argumentLine("-c"), configurationError("a.cfg"), argumentLine("-c"),
                      configurationError("b.cfg")}},
         ProgramCase{"AnyArgumentBytes", {"\xff\xfe\x01", "%s%n%x", "", "\t"},
-                    {argumentLine("\xff\xfe\x01"), argumentLine("%s%n%x"), argumentLine(""), argumentLine("\t")}},
+                    // A control character is escaped; other bytes go as they are.
+                    {argumentLine("\xff\xfe\\x01"), argumentLine("%s%n%x"), argumentLine(""), argumentLine("\t")}},
         ProgramCase{"OverlongArgumentIsCut", {longArgument}, {{Debug, cutArgumentLine}}},
         ProgramCase{"LogDirectoryCannotBeCreated", {"-L", "en"}, {argumentLine("-L"), translationWarning("en")},
                     "en_GB.UTF-8", {}, false, true}),

@@ -57,7 +57,8 @@ std::string readTextFile(const std::filesystem::path &path)
 }
 
 CheckProcess::CheckProcess(const ScratchDirectory &directory, const std::vector<std::string> &arguments,
-                           const std::string &simConfig, const std::string &library)
+                           const std::string &simConfig, const std::string &library,
+                           const std::function<void()> &inChild)
     : directory_(directory)
 {
     std::vector<std::string> argv = {QUORVEL_CHECK_PROGRAM};
@@ -76,6 +77,8 @@ CheckProcess::CheckProcess(const ScratchDirectory &directory, const std::vector<
         dup2(errFd, STDERR_FILENO);
         setenv("HUDAQ_LIBRARY", libraryPath.c_str(), 1);
         setenv("HUDAQ_SIM", simConfig.c_str(), 1);
+        if (inChild)
+            inChild();
         std::vector<char *> pointers;
         for (std::string &a : argv)
             pointers.push_back(a.data());

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,11 @@ struct CheckEnd {
 class CheckProcess {
 public:
     // HUDAQ_SIM is set to simConfig; HUDAQ_LIBRARY to the simulated card
-    // unless library is given.
+    // unless library is given. inChild, when given, runs in the child right
+    // before the program starts (limits, another user).
     CheckProcess(const ScratchDirectory &directory, const std::vector<std::string> &arguments,
-                 const std::string &simConfig, const std::string &library = {});
+                 const std::string &simConfig, const std::string &library = {},
+                 const std::function<void()> &inChild = {});
     // Kills a process that is still running.
     ~CheckProcess();
     CheckProcess(const CheckProcess &) = delete;

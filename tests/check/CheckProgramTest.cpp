@@ -11,6 +11,9 @@
 #include "hudaq_sim_control.h"
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,6 +48,16 @@ std::vector<std::string> lines(const std::string &text)
 bool contains(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// A line of the log at level 2 (E) whose text holds part.
+bool hasErrorLine(const std::string &log, const std::string &part)
+{
+    for (const std::string &line : lines(log)) {
+        if (line.rfind("E ", 0) == 0 && contains(line, part))
+            return true;
+    }
+    return false;
 }
 
 // Every counter the JSON promises, by section.
@@ -206,6 +219,115 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoCardCase{"nocard", "fault=nocard", ""},
                       NoCardCase{"no_library", "", "/nonexistent/libhudaq.so"}),
     [](const ::testing::TestParamInfo<NoCardCase> &info) { return std::string(info.param.name); });
+
+// A library path that names no regular file is refused before the loader
+// opens it: a FIFO would block the loader for good.
+struct SpecialFileCase {
+    const char *name;
+    std::string (*make)(const ScratchDirectory &dir);
+};
+
+const SpecialFileCase SpecialFiles[] = {
+    {"fifo",
+     [](const ScratchDirectory &dir) {
+         const std::string path = (dir / "libhudaq.so").string();
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return path;
+     }},
+    {"directory", [](const ScratchDirectory &dir) { return dir.path().string(); }},
+    {"device", [](const ScratchDirectory &) { return std::string("/dev/zero"); }},
+};
+
+void PrintTo(const SpecialFileCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckSpecialLibrary : public ::testing::TestWithParam<SpecialFileCase> {};
+
+TEST_P(CheckSpecialLibrary, IsRefusedWithAnErrorLineAndExitThree)
+{
+    ScratchDirectory dir;
+    CheckProcess process(dir, {"--duration", "1s"}, "", GetParam().make(dir));
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 3) << end.out << end.err;
+    EXPECT_TRUE(contains(end.err, "cannot be used")) << end.err;
+    const std::string log = readTextFile(dir / "log/Quorvel_check00.log");
+    EXPECT_TRUE(hasErrorLine(log, "not a regular file")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotARegularFile, CheckSpecialLibrary, ::testing::ValuesIn(SpecialFiles),
+    [](const ::testing::TestParamInfo<SpecialFileCase> &info) { return std::string(info.param.name); });
+
+// No thread can be made (a normal user at the limit of its processes): the
+// program says so and ends with its code for a run that cannot start.
+TEST(CheckRun, WithoutThreadsSaysSoAndEndsWithTwo)
+{
+    ScratchDirectory dir;
+    const std::string path = dir.path().string();
+    CheckProcess process(dir, {"--duration", "1s"}, CalmCard, {}, [&path] {
+        constexpr uid_t Nobody = 65534;
+        if (geteuid() == 0 && (chmod(path.c_str(), 0777) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
+            _exit(126);
+        const rlimit one{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &one) != 0)
+            _exit(126);
+    });
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited) << "signal " << end.signal << ": " << end.err;
+    EXPECT_EQ(end.exitCode, 2) << end.err;
+    EXPECT_TRUE(contains(end.err, "quorvel-check: LogFile: Cannot create logger thread.")) << end.err;
+}
+
+// The device library's wait does not return: the run still ends, failed,
+// naming the call, with the thread left behind named in the log.
+struct StuckLibraryCase {
+    const char *name;
+    const char *stuckAfter;  // HUDAQ_LYING_STUCK_AFTER; null: the wait ignores its time-out
+    const char *thread;      // the first thread left behind
+};
+
+void PrintTo(const StuckLibraryCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckStuckLibrary : public ::testing::TestWithParam<StuckLibraryCase> {};
+
+TEST_P(CheckStuckLibrary, RunEndsFailedNamingTheCallThatDidNotReturn)
+{
+    const StuckLibraryCase &c = GetParam();
+    ScratchDirectory dir;
+    CheckProcess process(dir, {"--duration", "2s", "--json", "run.json", "--quiet"}, CalmCard, HUDAQ_LYING_LIBRARY,
+                         [&c] {
+                             if (c.stuckAfter)
+                                 setenv("HUDAQ_LYING_STUCK_AFTER", c.stuckAfter, 1);
+                         });
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.out << end.err;
+    const std::string reason = "device library did not return from HudaqWaitForIrq";
+    EXPECT_TRUE(contains(end.out, reason)) << end.out;
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(result["verdict"], "fail");
+    ASSERT_EQ(result["reasons"].size(), 1u) << result.dump(2);
+    EXPECT_EQ(result["reasons"][0], reason);
+    const std::string log = readTextFile(dir / "log/Quorvel_check00.log");
+    EXPECT_TRUE(hasErrorLine(log, std::string("The device library did not return from HudaqWaitForIrq on the ") +
+                                      c.thread + " thread"))
+        << log;
+    EXPECT_TRUE(contains(log, "Verdict: fail: " + reason)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceLibrary, CheckStuckLibrary,
+    ::testing::Values(StuckLibraryCase{"wait_ignores_its_time_out", nullptr, "interrupt"},
+                      // Both the interrupt thread and a fetch in its transfer
+                      // wait for good: the fetch thread is stopped first.
+                      StuckLibraryCase{"wait_never_returns", "20", "fetch"}),
+    [](const ::testing::TestParamInfo<StuckLibraryCase> &info) { return std::string(info.param.name); });
 
 TEST(CheckRun, RateOutsideItsToleranceFails)
 {

@@ -41,6 +41,7 @@
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -314,12 +315,13 @@ void logBeforeCrash(const char *directory)
         mainLogFile.flush(1, 1);
 }
 
-// No process may attach to this one, the crash walker included.
-void forbidPtrace()
+// The system call fails with EPERM in this process and in every process it
+// starts, the crash walker included (a seccomp profile).
+void forbidSystemCall(long number)
 {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ptrace, 0, 1),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
@@ -327,6 +329,48 @@ void forbidPtrace()
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
         || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
         std::abort();
+}
+
+// No process may attach to this one, the crash walker included.
+void forbidPtrace()
+{
+    forbidSystemCall(SYS_ptrace);
+}
+
+// Every descriptor the process may have is taken, and leaked to any
+// program it starts: the report must need none of its own.
+void useUpDescriptors()
+{
+    while (open("/dev/null", O_RDONLY) >= 0) {
+    }
+}
+
+// A process of a normal user that may not be dumped: no other process of
+// that user may attach to it or read its /proc files. Root gives up its
+// rights for it; the log stays writable for the writer.
+void becomeNonDumpable(const char *directory)
+{
+    constexpr uid_t Nobody = 65534;
+    if (geteuid() == 0) {
+        const std::string log = std::string(directory) + "/Pelvar_GUI00.log";
+        if (chmod(directory, 0777) != 0 || chmod(log.c_str(), 0666) != 0 || setgid(Nobody) != 0
+            || setuid(Nobody) != 0)
+            std::abort();
+    }
+    if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        std::abort();
+}
+
+// The log's file system has no byte left.
+void fillDisk(const char *directory)
+{
+    const std::string path = std::string(directory) + "/filler";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    static char block[4096];
+    while (fd >= 0 && write(fd, block, sizeof block) > 0) {
+    }
+    while (fd >= 0 && write(fd, block, 1) > 0) {
+    }
 }
 
 struct KindEntry {
@@ -353,7 +397,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: crash_child <kind> gui|interrupt|writer|worker <log directory>\n"
                  "       crash_child before-logging|no-ptrace|blocked-report|fault-in-report|"
-                 "two-threads main <log directory>\n"
+                 "two-threads|no-process-vm-readv|plain|no-descriptors|non-dumpable|fifo-log|full-disk main <log directory>\n"
                  "kinds: null abort divide exception overflow double-free heap-overrun "
                  "ring-locked heap-locked debuginfod\n");
     return 2;
@@ -410,6 +454,27 @@ int specialMode(std::string_view mode, const char *directory)
     } else if (mode == "blocked-report") {
         forbidPtrace();
         holdHeapLock();
+        writeThroughNull(nullTarget);
+    } else if (mode == "no-process-vm-readv") {
+        forbidSystemCall(SYS_process_vm_readv);
+        writeThroughNull(nullTarget);
+    } else if (mode == "plain") {
+        writeThroughNull(nullTarget);
+    } else if (mode == "no-descriptors") {
+        useUpDescriptors();
+        writeThroughNull(nullTarget);
+    } else if (mode == "non-dumpable") {
+        becomeNonDumpable(directory);
+        writeThroughNull(nullTarget);
+    } else if (mode == "fifo-log") {
+        // The name is taken by a FIFO after the writer opened the file.
+        const std::string log = std::string(directory) + "/Pelvar_GUI00.log";
+        if (std::rename(log.c_str(), (std::string(directory) + "/Pelvar_GUI00.old").c_str()) != 0
+            || mkfifo(log.c_str(), 0600) != 0)
+            std::abort();
+        writeThroughNull(nullTarget);
+    } else if (mode == "full-disk") {
+        fillDisk(directory);
         writeThroughNull(nullTarget);
     } else if (mode == "fault-in-report") {
         // A process whose own data is broken: the report faults reading it.

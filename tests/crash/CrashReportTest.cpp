@@ -3,16 +3,22 @@
 // ended, its standard error and its log file.
 
 #include "CrashTestLines.h"
+#include "SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <memory>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <tuple>
 
+#include <chrono>
 #include <cinttypes>
+#include <ctime>
+#include <iterator>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -77,13 +83,89 @@ struct Child {
     std::vector<std::string> errors;     // standard error, line by line
     bool hasLog = false;
     bool hasLineBeforeCrash = false;
+    bool logEndsWithLineBreak = false;
     std::vector<std::string> report;     // texts of the log's report lines
+    long long faultToEndMs = -1;         // from the fault line's time to the end seen
 };
 
-// Runs the child in a directory of its own, which also takes its log;
-// environment entries ("NAME=value") are added to its environment.
-Child runChild(const std::string &kind, const std::string &thread,
-               const std::vector<std::string> &environment = {})
+// Where the child's standard error goes.
+enum class ErrorsTo {
+    File,               // a file the test reads
+    FullPipe,           // a pipe that is full and that nobody reads
+    PipeWithoutReader,  // a pipe whose reading end is closed
+};
+
+struct ChildSetup {
+    std::vector<std::string> environment;  // "NAME=value" entries added
+    ErrorsTo errors = ErrorsTo::File;
+    std::string program = ChildProgram;
+    std::string logDirectory;  // empty: the child's own directory
+    std::string logName = LogFileName;
+};
+
+constexpr const char *DroppedLinesTail = " lines of the crash report could not be written to standard error.";
+constexpr const char *IncompleteWalkLead = "walk incomplete: ";
+// Far beyond the report's own bound: a child still running then hangs.
+constexpr auto EndBound = std::chrono::seconds(90);
+
+// The write end of a pipe that takes no more bytes; its reading end stays
+// open, unread, in readEnd.
+int fullPipe(int &readEnd)
+{
+    int ends[2];
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    char fill[4096] = {};
+    while (write(ends[1], fill, sizeof fill) > 0) {
+    }
+    fcntl(ends[1], F_SETFL, 0);
+    readEnd = ends[0];
+    return ends[1];
+}
+
+// The log line's time in milliseconds of the day ("F YYYY/MM/DD hh:mm:ss.mmm").
+long long lineTimeMs(const std::string &line)
+{
+    int hours = 0, minutes = 0, seconds = 0, millis = 0;
+    if (std::sscanf(line.c_str() + 13, "%d:%d:%d.%d", &hours, &minutes, &seconds, &millis) != 4)
+        return -1;
+    return ((hours * 60LL + minutes) * 60 + seconds) * 1000 + millis;
+}
+
+long long nowMsOfDay()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const long long millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1000 + millis;
+}
+
+// Waits for the child's end up to EndBound; a child still running then is
+// killed and the test fails.
+int waitForEnd(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + EndBound;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            return status;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "the child did not end within " << EndBound.count() << " s";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return status;
+        }
+        usleep(10000);
+    }
+}
+
+// Runs the child in a directory of its own, which also takes its log
+// unless the setup says otherwise.
+Child runChild(const std::string &kind, const std::string &thread, const ChildSetup &setup)
 {
     char pattern[] = "/tmp/crash_test.XXXXXX";
     const char *directory = mkdtemp(pattern);
@@ -92,40 +174,72 @@ Child runChild(const std::string &kind, const std::string &thread,
     if (!directory)
         return child;
     const fs::path dir(directory);
+    const fs::path logDir = setup.logDirectory.empty() ? dir : fs::path(setup.logDirectory);
+    int readEnd = -1;
+    int errors = -1;
+    if (setup.errors == ErrorsTo::File) {
+        errors = open((dir / ErrorsFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    } else {
+        errors = fullPipe(readEnd);
+        if (setup.errors == ErrorsTo::PipeWithoutReader) {
+            close(readEnd);
+            readEnd = -1;
+        }
+    }
     pid_t pid = fork();
     if (pid == 0) {
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
-        int errors = open((dir / ErrorsFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(errors, STDERR_FILENO);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        for (const std::string &entry : environment)
+        for (const std::string &entry : setup.environment)
             putenv(const_cast<char *>(entry.c_str()));
         if (chdir(directory) == 0)
-            execl(ChildProgram, ChildProgram, kind.c_str(), thread.c_str(), directory, nullptr);
+            execl(setup.program.c_str(), setup.program.c_str(), kind.c_str(), thread.c_str(),
+                  logDir.c_str(), nullptr);
         _exit(127);
     }
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    close(errors);
+    const int status = waitForEnd(pid);
+    const long long endMs = nowMsOfDay();
+    if (readEnd >= 0)
+        close(readEnd);
     if (WIFSIGNALED(status))
         child.signal = WTERMSIG(status);
     else
         child.exitCode = WEXITSTATUS(status);
     child.errors = readLines(dir / ErrorsFileName);
-    child.hasLog = fs::exists(dir / LogFileName);
-    for (const std::string &line : readLines(dir / LogFileName)) {
+    const fs::path logPath = logDir / setup.logName;
+    child.hasLog = fs::exists(logPath);
+    {
+        std::ifstream in(logPath, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        child.logEndsWithLineBreak = !content.empty() && content.back() == '\n';
+    }
+    for (const std::string &line : readLines(logPath)) {
         if (line.size() < LogPrefixLength)
             continue;
         std::string text = line.substr(LogPrefixLength);
         child.hasLineBeforeCrash = child.hasLineBeforeCrash || text == LineBeforeCrash;
         if (!startsWith(line, "F "))
             continue;
+        if (startsWith(text, FaultPrefix))
+            child.faultToEndMs = endMs - lineTimeMs(line);
         if (startsWith(text, CallStackPrefix) || startsWith(text, FaultPrefix)
-            || text == InProcessWalkLine)
+            || text == InProcessWalkLine || startsWith(text, IncompleteWalkLead)
+            || endsWith(text, DroppedLinesTail))
             child.report.push_back(text);
     }
     fs::remove_all(dir);
     return child;
+}
+
+Child runChild(const std::string &kind, const std::string &thread,
+               const std::vector<std::string> &environment = {})
+{
+    ChildSetup setup;
+    setup.environment = environment;
+    return runChild(kind, thread, setup);
 }
 
 // The number of the line of the child's source that carries the marker.
@@ -498,5 +612,152 @@ TEST(CrashReport, FaultInsideTheReportEndsTheProcess)
     EXPECT_EQ(child.signal, SIGSEGV);
     EXPECT_TRUE(kitLines(child).empty());
 }
+
+// ---- Surroundings that misbehave: every report still ends with the crash's
+// own signal, within its bound, saying what it could not do. ----
+
+// A walker put in the real one's place beside a copy of the child, as a
+// shell script; "$REAL" names the real walker, copied beside it.
+class ReplacedWalker {
+public:
+    explicit ReplacedWalker(const std::string &script)
+    {
+        char pattern[] = "/tmp/crash_walker.XXXXXX";
+        const char *made = mkdtemp(pattern);
+        EXPECT_NE(made, nullptr);
+        dir_ = made ? made : "";
+        const fs::path child = fs::path(ChildProgram);
+        fs::copy_file(child, dir_ / "crash_child");
+        fs::copy_file(child.parent_path() / "quorvel-crashwalk", dir_ / "real-walker");
+        const fs::path walker = dir_ / "quorvel-crashwalk";
+        std::ofstream(walker) << "#!/bin/sh\nREAL=\"$(dirname \"$0\")/real-walker\"\n" << script << "\n";
+        fs::permissions(walker, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                                    | fs::perms::others_read | fs::perms::others_exec);
+        // Leave the directory to anyone: the non-dumpable child runs as nobody.
+        fs::permissions(dir_, fs::perms::all);
+    }
+    ~ReplacedWalker() { fs::remove_all(dir_); }
+    ReplacedWalker(const ReplacedWalker &) = delete;
+    ReplacedWalker &operator=(const ReplacedWalker &) = delete;
+
+    std::string program() const { return (dir_ / "crash_child").string(); }
+
+private:
+    fs::path dir_;
+};
+
+struct SurroundingsCase {
+    const char *name;
+    const char *mode;           // the child's special mode
+    ErrorsTo errors;
+    const char *walkerScript;   // replaces the walker; null: the real one
+    // "walk incomplete: <this>..." expected; null: none; empty: either, as long
+    // as the frames are there.
+    const char *incompleteWhy;
+    bool inProcessWalk;         // the walker cannot attach
+    bool droppedLines;          // standard error took not every line
+    bool fullDisk;              // the log lies on a file system with no byte left
+    const char *logName;        // where the report is read
+};
+
+void PrintTo(const SurroundingsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+constexpr SurroundingsCase SurroundingsCases[] = {
+    {"errors_to_a_full_pipe", "plain", ErrorsTo::FullPipe, nullptr, nullptr, false, true, false, LogFileName},
+    {"errors_to_a_pipe_without_reader", "plain", ErrorsTo::PipeWithoutReader, nullptr, nullptr, false, true, false,
+     LogFileName},
+    {"no_descriptor_left_all_leaked", "no-descriptors", ErrorsTo::File, nullptr, nullptr, false, false, false,
+     LogFileName},
+    {"log_name_taken_by_a_fifo", "fifo-log", ErrorsTo::File, nullptr, nullptr, false, false, false,
+     "Pelvar_GUI00.old"},
+    {"walker_that_hangs", "plain", ErrorsTo::File, "sleep 1000", "the crash walker did not finish within ", false,
+     false, false, LogFileName},
+    {"walker_killed_mid_walk", "plain", ErrorsTo::File, "\"$REAL\" \"$@\" | head -n 3; kill -9 $$",
+     "the crash walker ended with signal 9", false, false, false, LogFileName},
+    {"walker_without_its_end_line", "plain", ErrorsTo::File, "\"$REAL\" \"$@\" | head -n 3",
+     "the crash walker ended without its end line", false, false, false, LogFileName},
+    // Mostly the walker runs out of memory and aborts, but not always.
+    {"walker_in_60_mib", "plain", ErrorsTo::File, "ulimit -v 61440; exec \"$REAL\" \"$@\"", "", false, false,
+     false, LogFileName},
+    // The walker reads the crashed process through its mem file instead.
+    {"seccomp_refuses_process_vm_readv", "no-process-vm-readv", ErrorsTo::File, nullptr, nullptr, false, false,
+     false, LogFileName},
+    {"non_dumpable_normal_user", "non-dumpable", ErrorsTo::File, nullptr, nullptr, true, false, false,
+     LogFileName},
+    {"full_disk", "full-disk", ErrorsTo::File, nullptr, nullptr, false, false, true, LogFileName},
+};
+
+class Surroundings : public ::testing::TestWithParam<SurroundingsCase> {};
+
+TEST_P(Surroundings, ReportEndsWithTheCrashsSignalSayingWhatItCouldNotDo)
+{
+    const SurroundingsCase &c = GetParam();
+    std::unique_ptr<ReplacedWalker> walker;
+    ChildSetup setup;
+    setup.logName = c.logName;
+    setup.errors = c.errors;
+    if (c.walkerScript) {
+        walker = std::make_unique<ReplacedWalker>(c.walkerScript);
+        setup.program = walker->program();
+    }
+    std::unique_ptr<SmallFileSystem> disk;
+    if (c.fullDisk) {
+        disk = std::make_unique<SmallFileSystem>(64 * 1024);
+        if (!disk->mounted())
+            GTEST_SKIP() << "no small file system to fill: " << disk->reason();
+        setup.logDirectory = disk->path();
+    }
+    const Child child = runChild(c.mode, "main", setup);
+    EXPECT_EQ(child.signal, SIGSEGV) << "exit code " << child.exitCode;
+    std::cout << "[ timing   ] " << c.name << ": fault to end " << child.faultToEndMs << " ms\n";
+    for (const std::string &line : child.errors)
+        EXPECT_NE(line, WatchdogLine);
+    if (c.errors == ErrorsTo::File) {
+        // The fault line reaches standard error too.
+        EXPECT_TRUE(std::any_of(child.errors.begin(), child.errors.end(),
+                                [](const std::string &line) { return startsWith(line, FaultPrefix); }));
+        std::vector<std::string> walk = kitLines(child);
+        EXPECT_TRUE(hasFrame(walk, NullWrite, "null write"));
+    }
+    if (c.fullDisk) {
+        // Whole lines only, however much of the report fitted.
+        EXPECT_TRUE(child.logEndsWithLineBreak);
+        return;
+    }
+    ASSERT_FALSE(child.report.empty());
+    EXPECT_TRUE(startsWith(child.report[0], FaultPrefix)) << child.report[0];
+    std::vector<std::string> logged;
+    for (const std::string &text : child.report) {
+        if (startsWith(text, CallStackPrefix))
+            logged.push_back(text.substr(std::strlen(CallStackPrefix), text.size() - std::strlen(CallStackPrefix) - 2));
+    }
+    EXPECT_TRUE(hasFrame(logged, NullWrite, "null write"));
+    // The C library's frames are named too: the walk could open every
+    // module's files, however many descriptors the process used up.
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string &line) {
+        return endsWith(line, "): __libc_start_call_main");
+    }));
+    const auto has = [&child](const std::string &lead) {
+        return std::any_of(child.report.begin(), child.report.end(),
+                           [&lead](const std::string &text) { return startsWith(text, lead); });
+    };
+    if (!c.incompleteWhy) {
+        EXPECT_FALSE(has(IncompleteWalkLead));
+    } else if (*c.incompleteWhy) {
+        EXPECT_TRUE(has(IncompleteWalkLead + std::string(c.incompleteWhy)));
+    }
+    EXPECT_EQ(has(InProcessWalkLine), c.inProcessWalk);
+    EXPECT_EQ(std::any_of(child.report.begin(), child.report.end(),
+                          [](const std::string &text) { return endsWith(text, DroppedLinesTail); }),
+              c.droppedLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Misbehaving, Surroundings, ::testing::ValuesIn(SurroundingsCases),
+                         [](const ::testing::TestParamInfo<SurroundingsCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -95,6 +95,8 @@ TEST_F(LogMessageTest, EachLevelHasItsLetterAndOnlyTheLowEightBitsCount)
     }
 }
 
+// Control characters from outside other than tabs and line breaks are
+// escaped whatever the flags.
 TEST_F(LogMessageTest, LineBreaksBecomeBlanksOnlyWithFlattenLines)
 {
     const struct {
@@ -106,6 +108,11 @@ TEST_F(LogMessageTest, LineBreaksBecomeBlanksOnlyWithFlattenLines)
         {FlattenLines, "\r\nboth\r\n", "  both  \n"},
         {0, "one\ntwo", "one\ntwo\n"},
         {0, "cr\r", "cr\r\n"},
+        {FlattenLines, "path \x1b[2Jhidden", "path \\x1b[2Jhidden\n"},
+        {0, "bell\a and delete\x7f", "bell\\x07 and delete\\x7f\n"},
+        {FlattenLines, "\x01", "\\x01\n"},
+        {FlattenLines, "tab\tkept", "tab\tkept\n"},
+        {FlattenLines, "\xc3\xa9 UTF-8 kept", "\xc3\xa9 UTF-8 kept\n"},
     };
     for (const auto &c : cases) {
         logFlags = c.flags;
@@ -116,6 +123,15 @@ TEST_F(LogMessageTest, LineBreaksBecomeBlanksOnlyWithFlattenLines)
         EXPECT_STREQ(formatted.line() + formatted.prefixLength(), c.expected) << c.text;
         EXPECT_STREQ(finished.line() + finished.prefixLength(), c.expected) << c.text;
     }
+}
+
+TEST_F(LogMessageTest, EscapesAreCutWholeAtTheRoomOfTheLineBuffer)
+{
+    // 990 characters, then escapes: only whole ones fit the 992 of room.
+    const std::string text = std::string(990, 'x') + "\x1b\x1b";
+    LogMessage message(Info, "%s", text.c_str());
+    ASSERT_NE(message.line(), nullptr);
+    EXPECT_EQ(std::string(message.line()).substr(27), std::string(990, 'x') + "\n");
 }
 
 TEST_F(LogMessageTest, FormattedTextIsCutToTheRoomOfTheLineBuffer)
