@@ -65,18 +65,22 @@ fi
 work=$cache/work-$key
 log=$cache/build-$key.log
 echo "windows-qt: building Qt $qt_version and QCustomPlot $qcp_version for Windows into $prefix (about 40 CPU-minutes; log $log)" >&2
-rm -rf "$work" "$prefix"
+# A build that stopped half-way (same key) takes up where it was.
 mkdir -p "$work" "$prefix/share/quorvel"
 # The installed qt.toolchain.cmake names the toolchain file it was built
 # with: a copy in the prefix, so that it outlives this checkout.
 cp "$toolchain" "$prefix/share/quorvel/toolchain.cmake"
 {
   cd "$work"
-  # dpkg-source applies Debian's own patches while unpacking.
-  apt-get source --download-only "qt6-base=$qt_version" "qcustomplot=$qcp_version"
-  dpkg-source -x qt6-base_*.dsc qtbase
-  dpkg-source -x qcustomplot_*.dsc qcustomplot
-  for p in "$patches"/qtbase-*.patch; do patch -d qtbase -p1 <"$p"; done
+  if [ ! -f sources.done ]; then
+    rm -rf qtbase qcustomplot
+    # dpkg-source applies Debian's own patches while unpacking.
+    apt-get source --download-only "qt6-base=$qt_version" "qcustomplot=$qcp_version"
+    dpkg-source -x qt6-base_*.dsc qtbase
+    dpkg-source -x qcustomplot_*.dsc qcustomplot
+    for p in "$patches"/qtbase-*.patch; do patch -d qtbase -p1 <"$p"; done
+    touch sources.done
+  fi
 
   cmake -S qtbase -B build-qtbase -G Ninja "${qt_options[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/share/quorvel/toolchain.cmake" \
