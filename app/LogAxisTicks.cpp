@@ -9,7 +9,7 @@ namespace {
 
 // Up to this many decades every mantissa 1 to 9 is numbered, up to the
 // second 1, 2 and 5: about ten numbers at most across a chart.
-constexpr double AllMantissasDecades = 0.85;
+constexpr double AllMantissasDecades = 1.0;
 constexpr double RoundMantissasDecades = 2.5;
 // A tick this close to an end (relative) still counts as inside.
 constexpr double EdgeTolerance = 1e-9;
