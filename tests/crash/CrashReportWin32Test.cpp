@@ -46,14 +46,20 @@ struct Child {
 constexpr const char *MinidumpPrefix = "CALL STACK Minidump: ";
 constexpr std::size_t MinidumpSignatureSize = 4;
 
-// The first bytes of the file the report's minidump line names.
-std::string minidumpStart(const std::vector<std::string> &report)
+// The first bytes of the file the report's minidump line names, which is
+// to have the log's name with ".dmp".
+std::string minidumpStart(const std::vector<std::string> &report, const char *logFileName)
 {
     for (const std::string &line : report) {
         if (!startsWith(line, MinidumpPrefix) || line.back() != '.')
             continue;
-        const std::string path = line.substr(std::string(MinidumpPrefix).size(),
-                                             line.size() - std::string(MinidumpPrefix).size() - 1);
+        // The walker's lines end in " .".
+        std::string path = line.substr(std::string(MinidumpPrefix).size(),
+                                       line.size() - std::string(MinidumpPrefix).size() - 1);
+        path.erase(path.find_last_not_of(' ') + 1);
+        const fs::path expected = fs::path(logFileName).replace_extension(".dmp");
+        if (fs::path(path).filename() != expected)
+            return "named " + path;
         std::ifstream in(path, std::ios::binary);
         std::string start(MinidumpSignatureSize, '\0');
         in.read(start.data(), std::streamsize(start.size()));
@@ -96,7 +102,7 @@ Child runAndRead(std::string command, const fs::path &directory, const char *log
         if (startsWith(text, CallStackPrefix) || startsWith(text, FaultPrefix))
             child.report.push_back(text);
     }
-    child.minidumpStart = minidumpStart(child.report);
+    child.minidumpStart = minidumpStart(child.report, logFileName);
     fs::remove_all(directory);
     return child;
 }
