@@ -1,23 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatisticsCharts.h"
 
-#include <QAreaSeries>
-#include <QChart>
-#include <QChartView>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
-#include <QLogValueAxis>
-#include <QPen>
-#include <QValueAxis>
+#include <qcustomplot.h>
 
 #include <algorithm>
+
+#include "LogAxisTicks.h"
 
 namespace {
 
 constexpr double NsPerMs = 1e6;
 constexpr int MinimumChartHeight = 180;
 constexpr int BandAlpha = 70;
+constexpr int LineWidth = 2;
 // Headroom above the highest value, so that a line at the top stays visible.
 constexpr double Headroom = 1.15;
 // Ranges shown before there is anything to show.
@@ -27,48 +22,88 @@ constexpr double EmptyTransferMinMs = 0.01;
 constexpr double EmptyTransferMaxMs = 10;
 // Margin around the transfer buckets shown, as a factor on the log axis.
 constexpr double TransferMargin = 1.25;
+// Significant digits of a tick label on the log axis.
+constexpr int LogLabelDigits = 3;
+// The channels' colours, in every chart the same.
+const std::array<QColor, 2> ChannelColours = {QColor(0x20, 0x9f, 0xdf), QColor(0xe0, 0x6c, 0x1f)};
+const QColor TransferColour(0x4a, 0x8a, 0x3c);
 
-QChartView *makeView(QChart *chart, QWidget *parent)
+// Numbers at every range of a log axis (QCustomPlot's own log ticker
+// numbers only the powers of ten, so a range inside one decade shows none).
+class LabelledLogTicker : public QCPAxisTicker {
+public:
+    void generate(const QCPRange &range, const QLocale &, QChar, int, QVector<double> &ticks,
+                  QVector<double> *subTicks, QVector<QString> *tickLabels) override
+    {
+        ticks = logAxisTicks(range.lower, range.upper);
+        if (subTicks)
+            subTicks->clear();
+        if (tickLabels) {
+            tickLabels->clear();
+            for (double tick : ticks)
+                tickLabels->append(QString::number(tick, 'g', LogLabelDigits));
+        }
+    }
+};
+
+// A plot with its title above and its legend below the axes.
+QCustomPlot *makePlot(QWidget *parent, const QString &title, bool legend)
 {
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    auto *view = new QChartView(chart, parent);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(MinimumChartHeight);
-    return view;
+    auto *plot = new QCustomPlot(parent);
+    plot->setMinimumHeight(MinimumChartHeight);
+    plot->setAntialiasedElements(QCP::aePlottables | QCP::aeFills);
+    plot->plotLayout()->insertRow(0);
+    QFont titleFont = plot->font();
+    titleFont.setBold(true);
+    plot->plotLayout()->addElement(0, 0, new QCPTextElement(plot, title, titleFont));
+    if (legend) {
+        plot->legend->setVisible(true);
+        plot->legend->setFillOrder(QCPLegend::foColumnsFirst);
+        plot->legend->setBorderPen(Qt::NoPen);
+        plot->plotLayout()->addElement(2, 0, plot->legend);
+        plot->plotLayout()->setRowStretchFactor(2, 0.001);
+    }
+    return plot;
 }
 
-QValueAxis *valueAxis(QChart *chart, const QString &title, Qt::Alignment where)
+QCPGraph *line(QCustomPlot *plot, const QString &name, const QPen &pen)
 {
-    auto *axis = new QValueAxis;
-    axis->setTitleText(title);
-    axis->setLabelFormat(QStringLiteral("%g"));
-    chart->addAxis(axis, where);
-    return axis;
+    QCPGraph *graph = plot->addGraph();
+    graph->setName(name);
+    graph->setPen(pen);
+    if (name.isEmpty())
+        graph->removeFromLegend();
+    return graph;
 }
 
-QLineSeries *line(QChart *chart, const QString &name, QAbstractAxis *x, QAbstractAxis *y)
+QPen channelPen(int channel, Qt::PenStyle style = Qt::SolidLine)
 {
-    auto *series = new QLineSeries;
-    series->setName(name);
-    chart->addSeries(series);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    return series;
+    return QPen(ChannelColours[size_t(channel)], LineWidth, style);
+}
+
+void setPoints(QCPGraph *graph, const QList<QPointF> &points)
+{
+    QVector<double> keys, values;
+    keys.reserve(points.size());
+    values.reserve(points.size());
+    for (const QPointF &p : points) {
+        keys.append(p.x());
+        values.append(p.y());
+    }
+    graph->setData(keys, values, true);
 }
 
 // The time axis shows the last KeptSeconds up to the newest sample.
-void showTimeRange(QValueAxis *axis, const std::deque<SecondSample> &seconds)
+void showTimeRange(QCPAxis *axis, const std::deque<SecondSample> &seconds)
 {
     const double newest = seconds.empty() ? 0 : seconds.back().time;
     const double end = std::max(newest, double(StatisticsHistory::KeptSeconds));
     axis->setRange(end - StatisticsHistory::KeptSeconds, end);
 }
 
-void showValueRange(QValueAxis *axis, double highest, double empty)
+void showValueRange(QCPAxis *axis, double highest, double empty)
 {
     axis->setRange(0, highest > 0 ? highest * Headroom : empty);
-    axis->applyNiceNumbers();
 }
 
 double bucketMs(int bucket) { return double(LogHistogram::bucketFloor(bucket)) / NsPerMs; }
@@ -77,60 +112,42 @@ double bucketMs(int bucket) { return double(LogHistogram::bucketFloor(bucket)) /
 
 StatisticsCharts::StatisticsCharts(QWidget *parent)
 {
-    auto *rates = new QChart;
-    rates->setTitle(tr("Frames per second, last %1 s").arg(StatisticsHistory::KeptSeconds));
-    ratesTime_ = valueAxis(rates, tr("Run time [s]"), Qt::AlignBottom);
-    ratesValue_ = valueAxis(rates, tr("Frames per second"), Qt::AlignLeft);
+    rates_ = makePlot(parent, tr("Frames per second, last %1 s").arg(StatisticsHistory::KeptSeconds), true);
+    rates_->setObjectName(QStringLiteral("ratesChart"));
+    rates_->xAxis->setLabel(tr("Run time [s]"));
+    rates_->yAxis->setLabel(tr("Frames per second"));
     for (int c = 0; c < 2; ++c)
-        rateLines_[size_t(c)] = line(rates, tr("Channel %1").arg(c + 1), ratesTime_, ratesValue_);
-    ratesView_ = makeView(rates, parent);
+        rateLines_[size_t(c)] = line(rates_, tr("Channel %1").arg(c + 1), channelPen(c));
 
-    auto *intervals = new QChart;
-    intervals->setTitle(tr("Interrupt intervals per second: min to max, median, p99 dashed"));
-    intervalsTime_ = valueAxis(intervals, tr("Run time [s]"), Qt::AlignBottom);
-    intervalsValue_ = valueAxis(intervals, tr("Interval [ms]"), Qt::AlignLeft);
+    intervals_ = makePlot(parent, tr("Interrupt intervals per second: min to max, median, p99 dashed"), true);
+    intervals_->setObjectName(QStringLiteral("intervalsChart"));
+    intervals_->xAxis->setLabel(tr("Run time [s]"));
+    intervals_->yAxis->setLabel(tr("Interval [ms]"));
     for (int c = 0; c < 2; ++c) {
         Band &band = bands_[size_t(c)];
-        // An area series does not own its lines: the chart does.
-        band.min = new QLineSeries(intervals);
-        band.max = new QLineSeries(intervals);
-        auto *area = new QAreaSeries(band.max, band.min);
-        area->setName(tr("Channel %1").arg(c + 1));
-        intervals->addSeries(area);
-        area->attachAxis(intervalsTime_);
-        area->attachAxis(intervalsValue_);
-        // The title says which line is which: the legend names the channels.
-        band.median = line(intervals, QString(), intervalsTime_, intervalsValue_);
-        band.p99 = line(intervals, QString(), intervalsTime_, intervalsValue_);
-        for (QLineSeries *series : {band.median, band.p99})
-            intervals->legend()->markers(series).front()->setVisible(false);
-        // The band in the channel's colour, its lines in the same, p99 dashed.
-        QColor colour = rateLines_[size_t(c)]->color();
-        band.median->setColor(colour);
-        QPen dashed(colour);
-        dashed.setStyle(Qt::DashLine);
-        band.p99->setPen(dashed);
-        area->setPen(Qt::NoPen);
-        colour.setAlpha(BandAlpha);
-        area->setBrush(colour);
+        // The band is the fill between max and min, in the channel's colour;
+        // the legend names the channels, the title says which line is which.
+        band.min = line(intervals_, QString(), Qt::NoPen);
+        band.max = line(intervals_, tr("Channel %1").arg(c + 1), Qt::NoPen);
+        QColor fill = ChannelColours[size_t(c)];
+        fill.setAlpha(BandAlpha);
+        band.max->setBrush(fill);
+        band.max->setChannelFillGraph(band.min);
+        band.median = line(intervals_, QString(), channelPen(c));
+        band.p99 = line(intervals_, QString(), channelPen(c, Qt::DashLine));
     }
-    intervalsView_ = makeView(intervals, parent);
 
-    auto *transfers = new QChart;
-    transfers->setTitle(tr("Transfer times"));
-    transfers->legend()->hide();
-    transferTime_ = new QLogValueAxis;
-    transferTime_->setTitleText(tr("Transfer time [ms]"));
-    transferTime_->setLabelFormat(QStringLiteral("%g"));
-    transferTime_->setMinorTickCount(-1);
-    transfers->addAxis(transferTime_, Qt::AlignBottom);
-    transferCount_ = valueAxis(transfers, tr("Frames"), Qt::AlignLeft);
-    transferSteps_ = new QLineSeries(transfers);
-    auto *area = new QAreaSeries(transferSteps_);
-    transfers->addSeries(area);
-    area->attachAxis(transferTime_);
-    area->attachAxis(transferCount_);
-    transfersView_ = makeView(transfers, parent);
+    transfers_ = makePlot(parent, tr("Transfer times"), false);
+    transfers_->setObjectName(QStringLiteral("transfersChart"));
+    transfers_->xAxis->setLabel(tr("Transfer time [ms]"));
+    transfers_->xAxis->setScaleType(QCPAxis::stLogarithmic);
+    transfers_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new LabelledLogTicker));
+    transfers_->yAxis->setLabel(tr("Frames"));
+    transferSteps_ = line(transfers_, QString(), QPen(TransferColour, LineWidth));
+    transferSteps_->setLineStyle(QCPGraph::lsStepLeft);
+    QColor fill = TransferColour;
+    fill.setAlpha(BandAlpha);
+    transferSteps_->setBrush(fill);
 
     showSeconds({});
     showTransfers({});
@@ -154,16 +171,18 @@ void StatisticsCharts::showSeconds(const std::deque<SecondSample> &seconds)
             p99.append({s.time, spread.p99});
             highestInterval = std::max(highestInterval, spread.max);
         }
-        rateLines_[c]->replace(rate);
-        bands_[c].min->replace(min);
-        bands_[c].max->replace(max);
-        bands_[c].median->replace(median);
-        bands_[c].p99->replace(p99);
+        setPoints(rateLines_[c], rate);
+        setPoints(bands_[c].min, min);
+        setPoints(bands_[c].max, max);
+        setPoints(bands_[c].median, median);
+        setPoints(bands_[c].p99, p99);
     }
-    showTimeRange(ratesTime_, seconds);
-    showTimeRange(intervalsTime_, seconds);
-    showValueRange(ratesValue_, highestRate, EmptyRate);
-    showValueRange(intervalsValue_, highestInterval, EmptyInterval);
+    showTimeRange(rates_->xAxis, seconds);
+    showTimeRange(intervals_->xAxis, seconds);
+    showValueRange(rates_->yAxis, highestRate, EmptyRate);
+    showValueRange(intervals_->yAxis, highestInterval, EmptyInterval);
+    rates_->replot(QCustomPlot::rpQueuedReplot);
+    intervals_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void StatisticsCharts::showTransfers(const std::array<uint32_t, LogHistogram::BucketCount> &buckets)
@@ -173,21 +192,22 @@ void StatisticsCharts::showTransfers(const std::array<uint32_t, LogHistogram::Bu
     QList<QPointF> steps;
     uint32_t highest = 0;
     if (first == buckets.end()) {
-        transferTime_->setRange(EmptyTransferMinMs, EmptyTransferMaxMs);
+        transfers_->xAxis->setRange(EmptyTransferMinMs, EmptyTransferMaxMs);
     } else {
         // Bucket 0 holds values under a nanosecond, which a log axis cannot
-        // place; a transfer never takes that little.
+        // place; a transfer never takes that little. The line rises at the first
+        // floor, holds each bucket's count up to the next floor, drops to 0.
         const int from = std::max(1, int(first - buckets.begin()));
         const int to = int(std::find_if(buckets.rbegin(), buckets.rend(), filled).base() - buckets.begin());
         steps.append({bucketMs(from), 0});
         for (int b = from; b < to; ++b) {
             steps.append({bucketMs(b), double(buckets[size_t(b)])});
-            steps.append({bucketMs(b + 1), double(buckets[size_t(b)])});
             highest = std::max(highest, buckets[size_t(b)]);
         }
         steps.append({bucketMs(to), 0});
-        transferTime_->setRange(bucketMs(from) / TransferMargin, bucketMs(to) * TransferMargin);
+        transfers_->xAxis->setRange(bucketMs(from) / TransferMargin, bucketMs(to) * TransferMargin);
     }
-    transferSteps_->replace(steps);
-    showValueRange(transferCount_, highest, 1);
+    setPoints(transferSteps_, steps);
+    showValueRange(transfers_->yAxis, highest, 1);
+    transfers_->replot(QCustomPlot::rpQueuedReplot);
 }

@@ -14,44 +14,36 @@
 #include "StatisticsHistory.h"
 #include "acquisition/LogHistogram.h"
 
-class QChartView;
-class QLineSeries;
-class QLogValueAxis;
-class QValueAxis;
+class QCPGraph;
+class QCustomPlot;
 class QWidget;
 
 class StatisticsCharts {
     Q_DECLARE_TR_FUNCTIONS(StatisticsCharts)
 
 public:
-    // The views are made as children of parent.
+    // The plots are made as children of parent.
     explicit StatisticsCharts(QWidget *parent);
 
-    QChartView *rates() const { return ratesView_; }
-    QChartView *intervals() const { return intervalsView_; }
-    QChartView *transfers() const { return transfersView_; }
+    QCustomPlot *rates() const { return rates_; }
+    QCustomPlot *intervals() const { return intervals_; }
+    QCustomPlot *transfers() const { return transfers_; }
 
     void showSeconds(const std::deque<SecondSample> &seconds);
     void showTransfers(const std::array<uint32_t, LogHistogram::BucketCount> &buckets);
 
 private:
     struct Band {
-        QLineSeries *min;
-        QLineSeries *max;
-        QLineSeries *median;
-        QLineSeries *p99;
+        QCPGraph *min;
+        QCPGraph *max;
+        QCPGraph *median;
+        QCPGraph *p99;
     };
 
-    QChartView *ratesView_;
-    QChartView *intervalsView_;
-    QChartView *transfersView_;
-    std::array<QLineSeries *, 2> rateLines_{};
+    QCustomPlot *rates_;
+    QCustomPlot *intervals_;
+    QCustomPlot *transfers_;
+    std::array<QCPGraph *, 2> rateLines_{};
     std::array<Band, 2> bands_{};
-    QLineSeries *transferSteps_ = nullptr;
-    QValueAxis *ratesTime_ = nullptr;
-    QValueAxis *ratesValue_ = nullptr;
-    QValueAxis *intervalsTime_ = nullptr;
-    QValueAxis *intervalsValue_ = nullptr;
-    QLogValueAxis *transferTime_ = nullptr;
-    QValueAxis *transferCount_ = nullptr;
+    QCPGraph *transferSteps_ = nullptr;
 };

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QBrush>
-#include <QChartView>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <qcustomplot.h>
 
 #include "acquisition/ChannelStatistics.h"
 #include "acquisition/FrameStatistics.h"

@@ -17,9 +17,11 @@ namespace check {
 
 namespace {
 
+// The C library's errno values: on Windows the system category would read
+// them as Windows error numbers (EACCES as "The data is invalid").
 std::string systemReason(int error)
 {
-    return std::system_category().message(error);
+    return std::generic_category().message(error);
 }
 
 }  // namespace

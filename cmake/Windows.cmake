@@ -80,12 +80,15 @@ endif()
 
 # The version resource of an executable or DLL, from which the log header
 # and the crash report read the file's version (the Windows form of the
-# Linux build's version note). FILE_VERSION and INTERNAL_NAME are left out of
-# the resource when not given; a FILE_VERSION that is not four numbers keeps
-# the numeric version 0.0.0.0.
-#   quorvel_version_resource(TARGET [FILE_VERSION text] [INTERNAL_NAME text])
+# Linux build's version note), and Explorer shows what the file is. Every
+# resource names the product, its version and its licence; FILE_VERSION,
+# INTERNAL_NAME and DESCRIPTION are left out of the resource when not given;
+# a FILE_VERSION that is not four numbers keeps the numeric version 0.0.0.0.
+#   quorvel_version_resource(TARGET [FILE_VERSION text] [INTERNAL_NAME text]
+#                            [DESCRIPTION text])
+set(QUORVEL_COPYRIGHT "Copyright (C) 2020-2026 The Quorvel developers. GPL-3.0-or-later")
 function(quorvel_version_resource target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILE_VERSION;INTERNAL_NAME" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILE_VERSION;INTERNAL_NAME;DESCRIPTION" "")
   set(QUORVEL_RC_FILE_VERSION_NUMBERS "0,0,0,0")
   set(QUORVEL_RC_STRINGS "")
   if(DEFINED arg_FILE_VERSION)
@@ -98,6 +101,13 @@ function(quorvel_version_resource target)
   if(DEFINED arg_INTERNAL_NAME)
     string(APPEND QUORVEL_RC_STRINGS "      VALUE \"InternalName\", \"${arg_INTERNAL_NAME}\"\n")
   endif()
+  if(DEFINED arg_DESCRIPTION)
+    string(APPEND QUORVEL_RC_STRINGS "      VALUE \"FileDescription\", \"${arg_DESCRIPTION}\"\n")
+  endif()
+  string(APPEND QUORVEL_RC_STRINGS
+    "      VALUE \"ProductName\", \"${PROJECT_NAME}\"\n"
+    "      VALUE \"ProductVersion\", \"${PROJECT_VERSION}\"\n"
+    "      VALUE \"LegalCopyright\", \"${QUORVEL_COPYRIGHT}\"\n")
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
     set(QUORVEL_RC_FILE_TYPE VFT_DLL)
@@ -107,4 +117,22 @@ function(quorvel_version_resource target)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# A shipped executable or DLL carries no debug information: Windows' dbghelp
+# reads no DWARF (and Wine's faults on a large one), and it is most of the
+# file. After the link the DWARF goes to <file>.debug in the build (named in
+# the file for gdb), the crash report's symbol file <file>.sym is written
+# from it (cmake/windows-symbols.py, read by the stack walker), and the file
+# is stripped.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+function(quorvel_windows_symbols target)
+  set(file $<TARGET_FILE:${target}>)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${file} ${file}.debug
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/windows-symbols.py
+            ${CMAKE_NM} ${CMAKE_OBJDUMP} ${file}.debug ${file}.sym
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug ${file}
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
 endfunction()

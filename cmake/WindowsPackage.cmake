@@ -1,22 +1,60 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Windows zip: quorvel-check.exe, the simulated card hudaq_sim.dll and a
-# README for Windows users. The crash report's walker is in the programs
-# themselves and uses the system's dbghelp.dll: nothing else to ship.
-set(windows_zip ${CMAKE_BINARY_DIR}/Quorvel-${PROJECT_VERSION}-windows-x86_64.zip)
-set(windows_zip_dir ${CMAKE_BINARY_DIR}/windows-zip/Quorvel-${PROJECT_VERSION})
-set(windows_zip_targets quorvel-check hudaq_sim)
-set(windows_zip_files $<TARGET_FILE:quorvel-check> $<TARGET_FILE:hudaq_sim>)
-# The folder the zip is packed from.
+# The Windows packages: a folder of the shipped files (quorvel-check.exe, the
+# simulated card hudaq_sim.dll, their symbol files for the crash report, a
+# README for Windows users and the licence), packed as a zip for those who
+# want no installer and as an MSI installer (wixl). The crash report's
+# walker is in the programs themselves and uses the system's dbghelp.dll:
+# nothing else to ship.
+set(windows_package_name Quorvel-${PROJECT_VERSION}-windows-x86_64)
+set(windows_zip ${CMAKE_BINARY_DIR}/${windows_package_name}.zip)
+set(windows_msi ${CMAKE_BINARY_DIR}/${windows_package_name}.msi)
+set(windows_stage_dir ${CMAKE_BINARY_DIR}/windows-zip/Quorvel-${PROJECT_VERSION})
+set(windows_stage_stamp ${CMAKE_BINARY_DIR}/windows-zip/stage.stamp)
+set(windows_stage_targets quorvel-check hudaq_sim)
+set(windows_stage_files)
+foreach(target IN LISTS windows_stage_targets)
+  list(APPEND windows_stage_files $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.sym)
+endforeach()
+# The installer's identity across versions: an installed older version is
+# replaced by a newer one.
+set(QUORVEL_MSI_UPGRADE_CODE 7D3C1E52-8A4B-4F0E-9C61-2B5E7F9A0D34)
+set(QUORVEL_MSI_MANUFACTURER "The Quorvel developers")
+# The Start menu's entries, each NAME=FILE of the package's folder.
+set(windows_msi_shortcuts "Licence (GPL-3.0-or-later)=COPYING.txt" "Read me=README.txt")
+
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/windows-zip)
-add_custom_command(OUTPUT ${windows_zip}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${windows_zip_dir}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${windows_zip_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy ${windows_zip_files} ${windows_zip_dir}
+add_custom_command(OUTPUT ${windows_stage_stamp}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${windows_stage_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${windows_stage_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${windows_stage_files} ${windows_stage_dir}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/doc/README-Windows.txt
-          ${windows_zip_dir}/README.txt
+          ${windows_stage_dir}/README.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/COPYING ${windows_stage_dir}/COPYING.txt
+  COMMAND ${CMAKE_COMMAND} -E touch ${windows_stage_stamp}
+  DEPENDS ${windows_stage_targets} ${PROJECT_SOURCE_DIR}/doc/README-Windows.txt ${PROJECT_SOURCE_DIR}/COPYING
+  COMMENT "Gathering the Windows package's files"
+  VERBATIM)
+add_custom_target(windows_stage DEPENDS ${windows_stage_stamp})
+
+add_custom_command(OUTPUT ${windows_zip}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${windows_zip} --format=zip Quorvel-${PROJECT_VERSION}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/windows-zip
-  DEPENDS ${windows_zip_targets} ${PROJECT_SOURCE_DIR}/doc/README-Windows.txt
+  DEPENDS ${windows_stage_stamp}
   COMMENT "Packing ${windows_zip}"
   VERBATIM)
-add_custom_target(windows_zip DEPENDS ${windows_zip})
+add_custom_target(windows_zip ALL DEPENDS ${windows_zip})
+
+find_program(QUORVEL_WIXL wixl REQUIRED)
+add_custom_command(OUTPUT ${windows_msi}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py ${windows_stage_dir}
+          ${PROJECT_VERSION} ${QUORVEL_MSI_UPGRADE_CODE} ${QUORVEL_MSI_MANUFACTURER}
+          ${CMAKE_BINARY_DIR}/windows-zip/quorvel.wxs ${windows_msi_shortcuts}
+  COMMAND ${QUORVEL_WIXL} -a x64 -o ${windows_msi} ${CMAKE_BINARY_DIR}/windows-zip/quorvel.wxs
+  DEPENDS ${windows_stage_stamp} ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py
+  COMMENT "Building ${windows_msi}"
+  VERBATIM)
+add_custom_target(windows_msi ALL DEPENDS ${windows_msi})
+
+if(BUILD_TESTING)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/packaging/windows ${CMAKE_BINARY_DIR}/tests/packaging/windows)
+endif()

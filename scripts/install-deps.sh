@@ -8,8 +8,8 @@ packages=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-qpa-plugins qt6-translations-l10n libgl-dev
-  # Qt Charts; its CMake package needs Qt OpenGL's, which it does not pull in.
-  qt6-charts-dev libqt6opengl6-dev
+  # QCustomPlot (the statistics window's charts), built for Qt 6.
+  libqcustomplot-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libdw-dev libelf-dev libunwind-dev libc6-dbg
   libspdlog-dev
@@ -19,7 +19,25 @@ packages=(
   dpkg-dev binutils lintian desktop-file-utils appstream
   python3
   mingw-w64 wine googletest zip
+  # Qt and QCustomPlot for Windows (scripts/windows-qt.sh) and the installer.
+  ninja-build wixl msitools unzip
 )
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+# scripts/windows-qt.sh builds Qt for Windows from Debian's source packages:
+# their deb-src entry, in a file of its own.
+sources=/etc/apt/sources.list.d/quorvel-deb-src.sources
+if [ ! -f "$sources" ]; then
+  $SUDO tee "$sources" >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  $SUDO apt-get update -qq
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,8 +47,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -7,7 +7,8 @@
 #                                                tests, then each fuzz target for a bounded time
 #   scripts/quorvel.sh bench                     build and run the benchmarks
 #   scripts/quorvel.sh package                   build the program alone and make its .deb
-#   scripts/quorvel.sh windows                   the Windows zip (quorvel-check, simulated card)
+#   scripts/quorvel.sh windows                   the Windows zip and MSI installer (quorvel-check,
+#                                                simulated card)
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -69,8 +70,7 @@ case "$command" in
   windows)
     bash scripts/install-deps.sh
     build_windows
-    cmake --build build-windows --target windows_zip
-    ls -l build-windows/*.zip
+    ls -l build-windows/*.zip build-windows/*.msi
     ;;
   bench)
     bash scripts/install-deps.sh

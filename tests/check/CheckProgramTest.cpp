@@ -508,15 +508,28 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"store_on_a_file", {"--store", "stdout.txt"}, 2, "cannot store frames"}),
     [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
-TEST(CheckUsage, UnwritableCsvIsSaidClearly)
+struct UnwritableCase {
+    const char *path;
+    const char *reason;
+};
+
+class UnwritableCsv : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableCsv, IsSaidClearlyWithTheReason)
 {
+    const UnwritableCase &c = GetParam();
     ScratchDirectory dir;
-    const CheckEnd end = runCheckProcess(dir, {"--csv", "/nonexistent/run.csv", "--json", "run.json"});
+    const CheckEnd end = runCheckProcess(dir, {"--csv", c.path, "--json", "run.json"});
     ASSERT_TRUE(end.exited);
     EXPECT_EQ(end.exitCode, 2);
-    EXPECT_TRUE(contains(end.err, "--csv: cannot write \"/nonexistent/run.csv\"")) << end.err;
+    EXPECT_TRUE(contains(end.err, "--csv: cannot write \"" + std::string(c.path) + "\": " + c.reason)) << end.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "run.json"));
 }
+
+// Even root may not create files in /sys.
+INSTANTIATE_TEST_SUITE_P(Paths, UnwritableCsv,
+                         ::testing::Values(UnwritableCase{"/nonexistent/run.csv", "No such file or directory"},
+                                           UnwritableCase{"/sys/run.csv", "Permission denied"}));
 
 TEST(CheckUsage, HelpAndVersionEndWithZero)
 {

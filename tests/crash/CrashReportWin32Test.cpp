@@ -24,10 +24,10 @@ constexpr const char *CallStackPrefix = "CALL STACK ";
 constexpr const char *FaultPrefix = "Access violation at ";
 constexpr const char *FaultSuffix = ", please report a bug.";
 
-// The number of the source line of crash_child marked "crash line: <what>".
-int markedLine(const std::string &what)
+// The number of the source line of source marked "crash line: <what>".
+int markedLineOf(const char *source, const std::string &what)
 {
-    const std::vector<std::string> lines = readLines(ChildSource);
+    const std::vector<std::string> lines = readLines(source);
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i].find("// crash line: " + what) != std::string::npos)
             return static_cast<int>(i + 1);
@@ -35,20 +35,53 @@ int markedLine(const std::string &what)
     return 0;
 }
 
+int markedLine(const std::string &what) { return markedLineOf(ChildSource, what); }
+
 struct Child {
     DWORD exitCode = 0;
     std::vector<std::string> report;  // texts of the log's report lines
+    std::string minidumpStart;        // the first bytes of the minidump the report names
 };
 
-Child runChild(const std::string &mode)
+constexpr const char *MinidumpPrefix = "CALL STACK Minidump: ";
+constexpr std::size_t MinidumpSignatureSize = 4;
+
+// The first bytes of the file the report's minidump line names, which is
+// to have the log's name with ".dmp".
+std::string minidumpStart(const std::vector<std::string> &report, const char *logFileName)
+{
+    for (const std::string &line : report) {
+        if (!startsWith(line, MinidumpPrefix) || line.back() != '.')
+            continue;
+        // The walker's lines end in " .".
+        std::string path = line.substr(std::string(MinidumpPrefix).size(),
+                                       line.size() - std::string(MinidumpPrefix).size() - 1);
+        path.erase(path.find_last_not_of(' ') + 1);
+        const fs::path expected = fs::path(logFileName).replace_extension(".dmp");
+        if (fs::path(path).filename() != expected)
+            return "named " + path;
+        std::ifstream in(path, std::ios::binary);
+        std::string start(MinidumpSignatureSize, '\0');
+        in.read(start.data(), std::streamsize(start.size()));
+        return in ? start : std::string();
+    }
+    return {};
+}
+
+// A fresh folder for one run's log.
+fs::path runDirectory(const std::string &name)
 {
     const fs::path directory =
-        fs::temp_directory_path()
-        / ("crash_test-" + std::to_string(GetCurrentProcessId()) + "-" + mode);
+        fs::temp_directory_path() / ("crash_test-" + std::to_string(GetCurrentProcessId()) + "-" + name);
     fs::remove_all(directory);
     fs::create_directories(directory);
-    std::string command = std::string("\"") + ChildProgram + "\" " + mode + " \""
-                          + directory.string() + "\"";
+    return directory;
+}
+
+// Runs command to its end, then reads the report from the log file in
+// directory and removes the directory.
+Child runAndRead(std::string command, const fs::path &directory, const char *logFileName)
+{
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -62,15 +95,36 @@ Child runChild(const std::string &mode)
     GetExitCodeProcess(info.hProcess, &child.exitCode);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
-    for (const std::string &line : readLines(directory / LogFileName)) {
+    for (const std::string &line : readLines(directory / logFileName)) {
         if (line.size() < LogPrefixLength || !startsWith(line, "F "))
             continue;
         const std::string text = line.substr(LogPrefixLength);
         if (startsWith(text, CallStackPrefix) || startsWith(text, FaultPrefix))
             child.report.push_back(text);
     }
+    child.minidumpStart = minidumpStart(child.report, logFileName);
     fs::remove_all(directory);
     return child;
+}
+
+Child runChild(const std::string &mode)
+{
+    const fs::path directory = runDirectory(mode);
+    return runAndRead(std::string("\"") + ChildProgram + "\" " + mode + " \"" + directory.string() + "\"",
+                      directory, LogFileName);
+}
+
+// Whether the report has a frame "<file> (<line>): <function>", line 0
+// standing for any.
+bool hasFrame(const Child &child, const std::string &file, int line, const std::string &function)
+{
+    const std::string frame = file + " (" + (line != 0 ? std::to_string(line) + "): " : "");
+    for (const std::string &text : child.report) {
+        const std::size_t at = text.find(frame);
+        if (at != std::string::npos && text.find(function, at + frame.size()) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 struct CrashCase {
@@ -109,15 +163,11 @@ TEST_P(CrashReportOnWindows, FaultLineSetUpModulesAndTheFaultingFrameWithItsSour
     EXPECT_TRUE(system);
     EXPECT_TRUE(program);
 
-    // The frame of the crash line: "<file> (<line>): <function>".
-    const std::string frame = std::string("CrashChildWin32.cpp (")
-                              + std::to_string(markedLine(c.marker)) + "): ";
-    bool found = false;
-    for (const std::string &line : child.report)
-        if (line.find(frame) != std::string::npos && line.find(c.function) != std::string::npos)
-            found = true;
-    EXPECT_TRUE(found) << "no frame \"" << frame << c.function << "\" in the report:\n"
-                       << ::testing::PrintToString(child.report);
+    // The frame of the crash line, from the stripped program's symbol file.
+    EXPECT_TRUE(hasFrame(child, "CrashChildWin32.cpp", markedLine(c.marker), c.function))
+        << "no frame of " << c.function << " in the report:\n" << ::testing::PrintToString(child.report);
+    // The minidump beside the log, named in the report.
+    EXPECT_EQ(child.minidumpStart, "MDMP") << ::testing::PrintToString(child.report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,5 +184,39 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// quorvel-check, stripped as shipped, on a device library that crashes in
+// itself or makes the program crash in its own code: the report names the
+// faulting function and line from the symbol files beside the two.
+struct DeviceCrashCase {
+    const char *mode;       // HUDAQ_CRASH
+    const char *file;       // the faulting frame's source file
+    const char *marker;     // its crash line's marker in CrashingDeviceWin32.cpp; null: any line
+    const char *function;
+};
+
+class CheckCrashReport : public ::testing::TestWithParam<DeviceCrashCase> {};
+
+TEST_P(CheckCrashReport, NamesTheFaultingFunctionAndLine)
+{
+    const DeviceCrashCase &c = GetParam();
+    const fs::path directory = runDirectory(std::string("check-") + c.mode);
+    SetEnvironmentVariableA("HUDAQ_LIBRARY", CRASHING_DEVICE_LIBRARY);
+    SetEnvironmentVariableA("HUDAQ_CRASH", c.mode);
+    const Child child = runAndRead(std::string("\"") + CHECK_PROGRAM + "\" --frames 1 --log-dir \""
+                                       + directory.string() + "\"",
+                                   directory, "Quorvel_check00.log");
+    EXPECT_EQ(child.exitCode, EXCEPTION_ACCESS_VIOLATION) << std::hex << child.exitCode;
+    const int line = c.marker != nullptr ? markedLineOf(CRASHING_DEVICE_SOURCE, c.marker) : 0;
+    EXPECT_TRUE(hasFrame(child, c.file, line, c.function))
+        << "no frame of " << c.function << " in the report:\n" << ::testing::PrintToString(child.report);
+    EXPECT_EQ(child.minidumpStart, "MDMP") << ::testing::PrintToString(child.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crashes, CheckCrashReport,
+    ::testing::Values(DeviceCrashCase{"device", "CrashingDeviceWin32.cpp", "device", "writeThroughNull"},
+                      DeviceCrashCase{"program", "HudaqLibrary.cpp", nullptr, "HudaqLibrary::"}),
+    [](const auto &info) { return std::string(info.param.mode); });
 
 }  // namespace

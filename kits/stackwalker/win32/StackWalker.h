@@ -8,7 +8,9 @@
 // The callbacks and lines are those of the Linux walker (../StackWalker.h).
 
 #include "../StackWalkerBase.h"
+#include "SymbolFile.h"
 
+#include <map>
 #include <memory>
 #include <windows.h>
 
@@ -37,6 +39,11 @@ public:
 private:
     bool setUp();
     void reportModules();
+    // An entry's name, and its source line, from dbghelp.
+    void nameFromDbgHelp(uint64_t pc, CallstackEntry &entry);
+    void lineFromDbgHelp(uint64_t pc, CallstackEntry &entry);
+    // The symbol file beside the module at base; null when it has none.
+    const SymbolFile *symbolFile(uint64_t base);
 
     unsigned options_;
     std::string givenSearchPath_;
@@ -44,4 +51,5 @@ private:
     DWORD processId_;
     HANDLE process_;
     std::unique_ptr<DbgHelp> dbghelp_;  // from the first walk on
+    std::map<uint64_t, std::unique_ptr<SymbolFile>> symbolFiles_;  // null: none
 };

@@ -17,6 +17,14 @@ constexpr DWORD MaxNameLength = 1024;
 constexpr DWORD ValueSize = 1024;
 // Load line numbers, fail critical errors.
 constexpr DWORD AddedSymbolOptions = 16 | 512;
+// The symbol file's name: the module's file name with this appended.
+constexpr char SymbolFileSuffix[] = ".sym";
+
+// Symbols dbghelp has for a module when it read no debug information.
+bool withoutDebugInformation(SYM_TYPE type)
+{
+    return type == SymNone || type == SymExport || type == SymDeferred;
+}
 
 const char *symbolTypeName(SYM_TYPE type)
 {
@@ -199,6 +207,64 @@ void StackWalker::reportModules()
     CloseHandle(snapshot);
 }
 
+void StackWalker::nameFromDbgHelp(uint64_t pc, CallstackEntry &entry)
+{
+    DbgHelp &help = *dbghelp_;
+    alignas(SYMBOL_INFO) char symbolBuffer[sizeof(SYMBOL_INFO) + MaxNameLength];
+    auto *symbol = reinterpret_cast<SYMBOL_INFO *>(symbolBuffer);
+    *symbol = SYMBOL_INFO{};
+    symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+    symbol->MaxNameLen = MaxNameLength;
+    DWORD64 displacement = 0;
+    if (help.SymFromAddr(process_, pc, &displacement, symbol)) {
+        entry.name = symbol->Name;
+        char undecorated[MaxNameLength];
+        if (help.UnDecorateSymbolName(symbol->Name, undecorated, MaxNameLength,
+                                      UNDNAME_COMPLETE) != 0
+            && entry.name != undecorated)
+            entry.undecoratedName = undecorated;
+        else
+            entry.undecoratedName = demangled(symbol->Name);
+    } else {
+        onLibraryError("SymGetSymFromAddr64", static_cast<int>(GetLastError()),
+                       static_cast<uintptr_t>(pc));
+    }
+}
+
+void StackWalker::lineFromDbgHelp(uint64_t pc, CallstackEntry &entry)
+{
+    DbgHelp &help = *dbghelp_;
+    if (help.SymGetLineFromAddr64 != nullptr) {
+        IMAGEHLP_LINE64 line{};
+        line.SizeOfStruct = sizeof line;
+        DWORD lineDisplacement = 0;
+        if (help.SymGetLineFromAddr64(process_, pc, &lineDisplacement, &line)) {
+            entry.lineFileName = line.FileName != nullptr ? line.FileName : "";
+            entry.lineNumber = static_cast<int>(line.LineNumber);
+        } else {
+            onLibraryError("SymGetLineFromAddr64", static_cast<int>(GetLastError()),
+                           static_cast<uintptr_t>(pc));
+        }
+    }
+}
+
+const SymbolFile *StackWalker::symbolFile(uint64_t base)
+{
+    auto found = symbolFiles_.find(base);
+    if (found == symbolFiles_.end()) {
+        std::unique_ptr<SymbolFile> file;
+        char path[MAX_PATH];
+        const DWORD length = GetModuleFileNameA(reinterpret_cast<HMODULE>(base), path, sizeof path);
+        if (length > 0 && length < sizeof path) {
+            file = std::make_unique<SymbolFile>();
+            if (!file->load(std::string(path, length) + SymbolFileSuffix))
+                file.reset();
+        }
+        found = symbolFiles_.emplace(base, std::move(file)).first;
+    }
+    return found->second.get();
+}
+
 void StackWalker::showCallstack(HANDLE thread, const CONTEXT *context,
                                 ReadMemoryFunction readMemory, void *userData)
 {
@@ -237,46 +303,32 @@ void StackWalker::showCallstack(HANDLE thread, const CONTEXT *context,
             CallstackEntry entry;
             entry.offset = static_cast<uintptr_t>(pc);
 
-            alignas(SYMBOL_INFO) char symbolBuffer[sizeof(SYMBOL_INFO) + MaxNameLength];
-            auto *symbol = reinterpret_cast<SYMBOL_INFO *>(symbolBuffer);
-            *symbol = SYMBOL_INFO{};
-            symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
-            symbol->MaxNameLen = MaxNameLength;
-            DWORD64 displacement = 0;
-            if (help.SymFromAddr(process_, pc, &displacement, symbol)) {
-                entry.name = symbol->Name;
-                char undecorated[MaxNameLength];
-                if (help.UnDecorateSymbolName(symbol->Name, undecorated, MaxNameLength,
-                                              UNDNAME_COMPLETE) != 0
-                    && entry.name != undecorated)
-                    entry.undecoratedName = undecorated;
-                else
-                    entry.undecoratedName = demangled(symbol->Name);
-            } else {
-                onLibraryError("SymGetSymFromAddr64", static_cast<int>(GetLastError()),
-                               static_cast<uintptr_t>(pc));
-            }
-
-            if (help.SymGetLineFromAddr64 != nullptr) {
-                IMAGEHLP_LINE64 line{};
-                line.SizeOfStruct = sizeof line;
-                DWORD lineDisplacement = 0;
-                if (help.SymGetLineFromAddr64(process_, pc, &lineDisplacement, &line)) {
-                    entry.lineFileName = line.FileName != nullptr ? line.FileName : "";
-                    entry.lineNumber = static_cast<int>(line.LineNumber);
-                } else {
-                    onLibraryError("SymGetLineFromAddr64", static_cast<int>(GetLastError()),
-                                   static_cast<uintptr_t>(pc));
-                }
-            }
-
+            // A module shipped without debug information has its symbol file
+            // beside it, read first; dbghelp names the rest.
+            const SymbolFile *own = nullptr;
             IMAGEHLP_MODULE64 module{};
             module.SizeOfStruct = sizeof module;
-            if (help.SymGetModuleInfo64(process_, pc, &module))
+            const bool moduleKnown = help.SymGetModuleInfo64(process_, pc, &module);
+            if (moduleKnown)
                 entry.moduleName = module.ModuleName;
             else
                 onLibraryError("SymGetModuleInfo64", static_cast<int>(GetLastError()),
                                static_cast<uintptr_t>(pc));
+            if (moduleKnown && withoutDebugInformation(module.SymType))
+                own = symbolFile(module.BaseOfImage);
+            const SymbolFile::Place place = own != nullptr ? own->find(pc - module.BaseOfImage) : SymbolFile::Place{};
+            if (!place.function.empty()) {
+                entry.name = place.function;
+                entry.undecoratedName = demangled(place.function.c_str());
+            } else {
+                nameFromDbgHelp(pc, entry);
+            }
+            if (place.line != 0) {
+                entry.lineFileName = place.file;
+                entry.lineNumber = place.line;
+            } else {
+                lineFromDbgHelp(pc, entry);
+            }
             onCallstackEntry(entry);
         }
         if (frame.AddrReturn.Offset == 0)

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Writes the WiX source of the Windows installer (built by wixl) for the
+# folder the zip is packed from: every file of it below
+# "Program Files\Quorvel", the Start menu's entries for what is there, the
+# uninstall entry. File sources are relative to OUTPUT's folder (wixl takes
+# no absolute ones).
+#   windows-msi.py FOLDER VERSION UPGRADE_CODE MANUFACTURER OUTPUT [NAME=FILE...]
+# Each NAME=FILE is a Start menu entry that opens FILE of the folder, made
+# when the folder has that file.
+import hashlib
+import os
+import sys
+import uuid
+from xml.sax.saxutils import quoteattr
+
+folder, version, upgrade_code, manufacturer, output = sys.argv[1:6]
+shortcuts = {target: name for name, target in (a.split("=", 1) for a in sys.argv[6:])}
+
+
+def ident(kind, relative):
+    # Installer identifiers: letters, digits, dots and underscores, stable
+    # for the same path.
+    return kind + "_" + hashlib.sha1(relative.encode()).hexdigest()[:20]
+
+
+def guid(relative):
+    # A component keeps its GUID from version to version while its path stays.
+    return str(uuid.uuid5(uuid.UUID(upgrade_code), relative)).upper()
+
+
+lines = []
+components = []
+
+
+def emit_directory(path, relative, depth):
+    indent = "  " * depth
+    for entry in sorted(os.listdir(path)):
+        full = os.path.join(path, entry)
+        rel = f"{relative}/{entry}" if relative else entry
+        if os.path.isdir(full):
+            lines.append(f'{indent}<Directory Id="{ident("D", rel)}" Name={quoteattr(entry)}>')
+            emit_directory(full, rel, depth + 1)
+            lines.append(f"{indent}</Directory>")
+            continue
+        component = ident("C", rel)
+        components.append(component)
+        lines.append(f'{indent}<Component Id="{component}" Guid="{guid(rel)}">')
+        source = os.path.relpath(full, os.path.dirname(os.path.abspath(output)))
+        lines.append(f'{indent}  <File Id="{ident("F", rel)}" Name={quoteattr(entry)} '
+                     f'Source={quoteattr(source)} KeyPath="yes"/>')
+        if rel in shortcuts:
+            # Not advertised: it opens the file itself.
+            lines.append(f'{indent}  <Shortcut Id="{ident("S", rel)}" Directory="ProgramMenuFolder_Quorvel" '
+                         f'Name={quoteattr(shortcuts[rel])} '
+                         f'Target="[#{ident("F", rel)}]" WorkingDirectory="INSTALLDIR"/>')
+        lines.append(f"{indent}</Component>")
+
+
+emit_directory(folder, "", 5)
+body = "\n".join(lines)
+refs = "\n".join(f'      <ComponentRef Id="{c}"/>' for c in components)
+
+with open(output, "w", encoding="utf-8") as out:
+    out.write(f'''<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Quorvel" Language="1033" Version="{version}"
+           Manufacturer={quoteattr(manufacturer)} UpgradeCode="{upgrade_code}">
+    <Package InstallerVersion="200" Compressed="yes" InstallScope="perMachine"
+             Description="Quorvel {version}" Manufacturer={quoteattr(manufacturer)}/>
+    <Media Id="1" Cabinet="quorvel.cab" EmbedCab="yes"/>
+    <MajorUpgrade DowngradeErrorMessage="A newer version of Quorvel is already installed."/>
+    <Property Id="ARPCOMMENTS" Value="Test tool for the Pelvar frame-grabber card. Licence: GPL-3.0-or-later"/>
+    <Property Id="ARPURLINFOABOUT" Value="https://quorvel.example.org"/>
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="ProgramFiles64Folder">
+        <Directory Id="INSTALLDIR" Name="Quorvel">
+{body}
+        </Directory>
+      </Directory>
+      <Directory Id="ProgramMenuFolder">
+        <Directory Id="ProgramMenuFolder_Quorvel" Name="Quorvel">
+          <Component Id="StartMenuFolder" Guid="{guid("Start menu")}">
+            <RemoveFolder Id="RemoveStartMenuFolder" On="uninstall"/>
+            <RegistryValue Root="HKLM" Key="Software\\Quorvel" Name="StartMenu" Type="integer" Value="1" KeyPath="yes"/>
+          </Component>
+        </Directory>
+      </Directory>
+    </Directory>
+    <Feature Id="Quorvel" Level="1">
+{refs}
+      <ComponentRef Id="StartMenuFolder"/>
+    </Feature>
+  </Product>
+</Wix>
+''')

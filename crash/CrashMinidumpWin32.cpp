@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CrashMinidumpWin32.h"
+
+#include <cstring>
+#include <dbghelp.h>
+
+namespace {
+
+constexpr char LogExtension[] = ".log";
+constexpr char DumpExtension[] = ".dmp";
+// The threads, their stacks and the modules: quick to write, and enough
+// for a debugger to show the faulting stack.
+constexpr MINIDUMP_TYPE DumpType = MiniDumpNormal;
+
+}  // namespace
+
+bool minidumpPath(const char *logPath, char *dumpPath, std::size_t size) noexcept
+{
+    std::size_t stem = std::strlen(logPath);
+    const std::size_t extension = sizeof LogExtension - 1;
+    if (stem >= extension && std::strcmp(logPath + stem - extension, LogExtension) == 0)
+        stem -= extension;
+    if (stem + sizeof DumpExtension > size)
+        return false;
+    std::memcpy(dumpPath, logPath, stem);
+    std::memcpy(dumpPath + stem, DumpExtension, sizeof DumpExtension);
+    return true;
+}
+
+bool writeMinidump(const char *path, EXCEPTION_POINTERS *exception) noexcept
+{
+    const HMODULE dbghelp = LoadLibraryA("dbghelp.dll");
+    if (dbghelp == nullptr)
+        return false;
+    const auto write = reinterpret_cast<decltype(&MiniDumpWriteDump)>(
+        reinterpret_cast<void *>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
+    const HANDLE file =
+        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool written = false;
+    if (write != nullptr && file != INVALID_HANDLE_VALUE) {
+        MINIDUMP_EXCEPTION_INFORMATION information{GetCurrentThreadId(), exception, FALSE};
+        written = write(GetCurrentProcess(), GetCurrentProcessId(), file, DumpType, &information, nullptr,
+                        nullptr);
+    }
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!written)
+        DeleteFileA(path);
+    FreeLibrary(dbghelp);
+    return written;
+}
