@@ -23,6 +23,20 @@ constexpr char OutName[] = "stdout.txt";
 constexpr char ErrName[] = "stderr.txt";
 constexpr char LogName[] = "log/Quorvel_check00.log";
 
+// Waits for the child's end; false after timeout, with the child left
+// running.
+bool waitForExit(pid_t pid, std::chrono::seconds timeout, int &status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(PollInterval);
+    }
+}
+
 }  // namespace
 
 ScratchDirectory::ScratchDirectory()
@@ -54,6 +68,57 @@ std::string readTextFile(const std::filesystem::path &path)
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+void writeTextFile(const std::filesystem::path &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out.flush())
+        ADD_FAILURE() << "cannot write " << path;
+}
+
+CommandEnd runCommand(const std::vector<std::string> &argv, const std::filesystem::path &input,
+                      std::chrono::seconds timeout)
+{
+    CommandEnd end;
+    std::string outputName = (std::filesystem::temp_directory_path() / "quorvel-command.XXXXXX").string();
+    const int outputFd = mkstemp(outputName.data());
+    if (outputFd < 0) {
+        ADD_FAILURE() << "cannot create a file for the output of " << argv[0];
+        return end;
+    }
+    std::vector<std::string> arguments = argv;
+    std::vector<char *> pointers;
+    for (std::string &a : arguments)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    const std::string inputName = input.empty() ? std::string("/dev/null") : input.string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int inputFd = open(inputName.c_str(), O_RDONLY);
+        if (inputFd < 0)
+            _exit(127);
+        dup2(inputFd, STDIN_FILENO);
+        dup2(outputFd, STDOUT_FILENO);
+        dup2(outputFd, STDERR_FILENO);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    close(outputFd);
+    int status = 0;
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot start " << argv[0];
+    } else if (!waitForExit(pid, timeout, status)) {
+        ADD_FAILURE() << argv[0] << " still runs after " << timeout.count() << " s";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    } else if (WIFEXITED(status)) {
+        end.exitCode = WEXITSTATUS(status);
+    }
+    end.output = readTextFile(outputName);
+    unlink(outputName.c_str());
+    return end;
 }
 
 CheckProcess::CheckProcess(const ScratchDirectory &directory, const std::vector<std::string> &arguments,
@@ -104,19 +169,13 @@ void CheckProcess::signal(int number) const
 CheckEnd CheckProcess::wait(std::chrono::seconds timeout)
 {
     CheckEnd end;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
-    while (pid_ > 0) {
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            pid_ = -1;
-            break;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
+    if (pid_ > 0) {
+        if (!waitForExit(pid_, timeout, status)) {
             ADD_FAILURE() << "quorvel-check still runs after " << timeout.count() << " s";
             return end;
         }
-        std::this_thread::sleep_for(PollInterval);
+        pid_ = -1;
     }
     end.exited = WIFEXITED(status);
     end.exitCode = end.exited ? WEXITSTATUS(status) : -1;

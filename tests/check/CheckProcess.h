@@ -29,6 +29,17 @@ private:
 };
 
 std::string readTextFile(const std::filesystem::path &path);
+void writeTextFile(const std::filesystem::path &path, const std::string &text);
+
+struct CommandEnd {
+    int exitCode = -1;   // -1: did not exit by itself
+    std::string output;  // standard output and error
+};
+
+// Runs a program (argv[0] a path) to its end, with standard input from
+// input (or /dev/null); killed after timeout, which fails the test.
+CommandEnd runCommand(const std::vector<std::string> &argv, const std::filesystem::path &input = {},
+                      std::chrono::seconds timeout = std::chrono::seconds(120));
 
 struct CheckEnd {
     bool exited = false;  // else ended by a signal
