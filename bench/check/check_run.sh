@@ -3,19 +3,21 @@
 # quorvel-check on the simulated card: frames fetched and verified against
 # the channel 1 frames the card produced, the CPU of quorvel-check itself,
 # and its resident memory every 5 s.
-#   bench/check/check_run.sh [program directory] [seconds] [HUDAQ_SIM set-up]
-# Defaults: build-bench/bin, 30 s, 1920 x 1080 at 60 frames per second.
+#   bench/check/check_run.sh [program directory] [seconds] [HUDAQ_SIM set-up] [option...]
+# Defaults: build-bench/bin, 30 s, 1920 x 1080 at 60 frames per second; the
+# options are added to quorvel-check's (e.g. --metrics run.prom).
 set -euo pipefail
 
 bin=$(cd "${1:-build-bench/bin}" && pwd)
 seconds=${2:-30}
 sim=${3:-width=1920,height=1080,rate1=60,rate2=25}
+extra=("${@:4}")
 work=$(mktemp -d)
 trap 'kill "$check" 2>/dev/null; rm -rf "$work"' EXIT
 
 cd "$work"
 HUDAQ_LIBRARY=$bin/libhudaq_sim.so HUDAQ_SIM=$sim \
-  "$bin/quorvel-check" --duration "${seconds}s" --json run.json --quiet >summary.txt &
+  "$bin/quorvel-check" --duration "${seconds}s" --json run.json --quiet "${extra[@]}" >summary.txt &
 check=$!
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$check/stat"; }
