@@ -179,15 +179,13 @@ void MetricsText::sample(double value, const MetricLabels &labels)
     line({}, labels, nullptr, value);
 }
 
-void MetricsText::summary(std::span<const SummaryQuantile> quantiles, double sum, uint64_t count,
-                          const MetricLabels &labels)
+void MetricsText::summary(std::span<const SummaryQuantile> quantiles, uint64_t count, const MetricLabels &labels)
 {
     assert(type_ == MetricType::Summary);
     for (const SummaryQuantile &q : quantiles) {
         const MetricLabel quantile{"quantile", metricValue(q.quantile)};
         line({}, labels, &quantile, q.value);
     }
-    line("_sum", labels, nullptr, sum);
     line("_count", labels, nullptr, double(count));
 }
 

@@ -54,10 +54,9 @@ public:
     void family(std::string_view name, std::string_view help, MetricType type);
     // A sample of the current family.
     void sample(double value, const MetricLabels &labels = {});
-    // The current family as a summary: one sample per quantile, then _sum
-    // and _count.
-    void summary(std::span<const SummaryQuantile> quantiles, double sum, uint64_t count,
-                 const MetricLabels &labels = {});
+    // The current family as a summary: one sample per quantile, then
+    // _count. No _sum: the histograms keep none, and the format lets it go.
+    void summary(std::span<const SummaryQuantile> quantiles, uint64_t count, const MetricLabels &labels = {});
 
     const std::string &text() const { return text_; }
 

@@ -106,7 +106,7 @@ TEST(MetricsText, FamiliesHaveHelpAndTypeAndSamplesEscapedLabels)
     text.sample(1);
     const check::SummaryQuantile quantiles[] = {{0.5, 0.001}, {0.99, 0.002}};
     text.family("quorvel_check_latency_seconds", "Latency", MetricType::Summary);
-    text.summary(quantiles, 0.25, 200, {{"channel", "1"}});
+    text.summary(quantiles, 200, {{"channel", "1"}});
     EXPECT_EQ(text.text(),
               "# HELP quorvel_check_frames_total Frames\\\\fetched\\nby result\n"
               "# TYPE quorvel_check_frames_total counter\n"
@@ -118,7 +118,6 @@ TEST(MetricsText, FamiliesHaveHelpAndTypeAndSamplesEscapedLabels)
               "# TYPE quorvel_check_latency_seconds summary\n"
               "quorvel_check_latency_seconds{channel=\"1\",bench=\"b\\\"1\\\\2\\n\",quantile=\"0.5\"} 0.001\n"
               "quorvel_check_latency_seconds{channel=\"1\",bench=\"b\\\"1\\\\2\\n\",quantile=\"0.99\"} 0.002\n"
-              "quorvel_check_latency_seconds_sum{channel=\"1\",bench=\"b\\\"1\\\\2\\n\"} 0.25\n"
               "quorvel_check_latency_seconds_count{channel=\"1\",bench=\"b\\\"1\\\\2\\n\"} 200\n");
 }
 
@@ -132,7 +131,7 @@ TEST(MetricsText, PromtoolAcceptsATextWithEveryKindOfSampleAndEscape)
     text.sample(std::nan(""), {{"channel", "1"}});
     const check::SummaryQuantile quantiles[] = {{0.5, 1e-3}, {0.99, 2.5e-3}};
     text.family("quorvel_check_host_latency_seconds", "Latency", MetricType::Summary);
-    text.summary(quantiles, 0.5, 300, {{"channel", "1"}});
+    text.summary(quantiles, 300, {{"channel", "1"}});
     const ScratchDirectory dir;
     writeTextFile(dir / "run.prom", text.text());
     const CommandEnd end = runCommand({PROMTOOL_PROGRAM, "check", "metrics"}, dir / "run.prom");
