@@ -31,6 +31,23 @@ private:
 std::string readTextFile(const std::filesystem::path &path);
 void writeTextFile(const std::filesystem::path &path, const std::string &text);
 
+// How a child process starts: its standard streams as files (output and
+// error may name the same one), its working directory, its environment
+// beside this process's, and whether it ends with this process.
+struct ChildSetup {
+    std::string input = "/dev/null";
+    std::string output = "/dev/null";
+    std::string error = "/dev/null";
+    bool append = false;    // else the output files are truncated
+    std::string directory;  // empty: this process's
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool endWithParent = false;  // killed when the test program ends, even by a crash
+};
+
+// Starts argv[0] (a path) with argv; -1, with the test failed, when it
+// cannot.
+pid_t startChild(const std::vector<std::string> &argv, const ChildSetup &setup);
+
 struct CommandEnd {
     int exitCode = -1;   // -1: did not exit by itself
     std::string output;  // standard output and error

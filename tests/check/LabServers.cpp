@@ -2,10 +2,8 @@
 #include "LabServers.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,28 +95,11 @@ std::string ServerProcess::log() const
 
 void ServerProcess::start(const std::vector<std::string> &argv)
 {
-    const std::string logName = (directory_ / (name_ + ".log")).string();
-    std::vector<std::string> arguments = argv;
-    std::vector<char *> pointers;
-    for (std::string &a : arguments)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        // Ends with the test program, even when that one crashes.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int logFd = open(logName.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const int nullFd = open("/dev/null", O_RDONLY);
-        if (logFd < 0 || nullFd < 0)
-            _exit(127);
-        dup2(nullFd, STDIN_FILENO);
-        dup2(logFd, STDOUT_FILENO);
-        dup2(logFd, STDERR_FILENO);
-        execv(pointers[0], pointers.data());
-        _exit(127);
-    }
-    if (pid_ < 0)
-        ADD_FAILURE() << "cannot start " << name_;
+    ChildSetup setup;
+    setup.output = setup.error = (directory_ / (name_ + ".log")).string();
+    setup.append = true;
+    setup.endWithParent = true;
+    pid_ = startChild(argv, setup);
 }
 
 bool ServerProcess::running()
