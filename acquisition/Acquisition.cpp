@@ -80,8 +80,12 @@ bool Acquisition::startVideo(bool dualPixel, FetchMode mode, std::function<void(
     stopFetching();
     if (!ensureCard())
         return false;
-    writeVideoControl(videoStartWord(dualPixel));
+    const bool written = writeVideoControl(videoStartWord(dualPixel));
     beginRun();
+    // A card without register regions never raises an interrupt to poll on:
+    // counted here, so that the run's verdict names it.
+    if (!written)
+        statistics_.noResources();
     if (mode == FetchMode::OnInterrupt) {
         stopFetch_ = false;
         // Taken before any interrupt can advance it, so that none is missed.

@@ -71,6 +71,9 @@ public:
     // (0: no limit), so that a run of N frames is exactly N.
     void setFetchLimit(uint64_t frames) { fetchLimit_ = frames; }
     bool fetchLimitReached() const { return fetchLimitReached_.load(std::memory_order_acquire); }
+    // Receives a row per poll of each run (the per-frame record); set while
+    // no frame is being fetched.
+    void setFrameRecordSink(FrameRecordSink *sink) { statistics_.setRecordSink(sink); }
 
     // ---- frames ----
 

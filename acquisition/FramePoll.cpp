@@ -30,7 +30,7 @@ void takeFetched(PolledFrame &polled, FramePictures *pictures, FrameStatistics *
     else
         result = verifyFrame(pixels, polled.size.width, polled.size.height, polled.frameId);
     polled.check = result.check;
-    statistics->checked(result.check, polled.frameId, result.fields.frameId, result.fields.channel);
+    statistics->checked(result.check, polled.frameId, result.fields);
 }
 
 }  // namespace
@@ -51,8 +51,10 @@ std::optional<uint32_t> fetchableBytes(FrameSize size, std::optional<uint32_t> b
 PolledFrame pollFrame(HUDAQHANDLE device, uint32_t &lastFrameId, uint32_t frameCount, FramePictures *pictures,
                       FrameStatistics *statistics)
 {
-    if (statistics)
+    if (statistics) {
         statistics->reportPending();
+        statistics->beginPoll();
+    }
     const HudaqLibrary &library = hudaqLibrary();
     const DeviceResources *card = library.deviceResources(device);
     if (!card) {

@@ -20,6 +20,12 @@ constexpr uint64_t CountLag = 1;
 // one, the interrupt may belong to the identifier itself.
 constexpr uint32_t StuckAfterInterrupts = 2;
 constexpr double NsPerS = 1e9;
+constexpr int64_t NsPerMs = 1000000;
+// A card interval is late beyond LateNumerator / LateDenominator of the
+// card's period, plus the stamp's resolution of a millisecond.
+constexpr uint64_t LateNumerator = 3;
+constexpr uint64_t LateDenominator = 2;
+constexpr uint64_t StampResolutionNs = NsPerMs;
 
 }  // namespace
 
@@ -33,11 +39,12 @@ FrameStatistics::FrameStatistics(ChannelStatistics &channel1, ChannelStatistics 
 
 void FrameStatistics::beginRun()
 {
-    for (Counter *c : {&fetched_, &verified_, &notStamped_, &torn_, &wrongChannel_, &mismatches_, &gaps_, &repeats_,
-                       &wrongFrames_, &sizeChanges_, &stuck_, &noDmaInfo_, &timeOuts_, &refused_, &noResources_,
-                       &stored_, &storeFailures_})
-        c->store(0, std::memory_order_relaxed);
+    for (Counter &c : counts_)
+        c.store(0, std::memory_order_relaxed);
     transfer_.reset();
+    cardIntervals_.reset();
+    hostLatency_.reset();
+    cardPeriodNs_.store(0, std::memory_order_relaxed);
     for (int k = 0; k < FailureKindCount; ++k) {
         failureCounts_[k].store(0, std::memory_order_relaxed);
         failureFirstNs_[k].store(-1, std::memory_order_relaxed);
@@ -45,10 +52,16 @@ void FrameStatistics::beginRun()
     lateLogged_.fill(false);
     haveFormat_ = false;
     haveIdentifier_ = false;
-    stuckCounted_ = false;
+    stuckCounted_ = 0;
     identifierAdvance_ = 0;
     identifiersCountFrames_.store(true, std::memory_order_relaxed);
     lostByIdentifiers_.store(0, std::memory_order_relaxed);
+    haveCardTime_ = false;
+    cardSpanNs_ = 0;
+    cardSpanFrames_ = 0;
+    haveOffset_ = false;
+    rows_ = 0;
+    previousPollNs_ = -1;
     for (ChannelStatistics *channel : channels_)
         channel->beginRun();
     const int64_t now = statisticsNow();
@@ -68,6 +81,7 @@ void FrameStatistics::endRun()
     for (int channel = 0; channel < 2; ++channel)
         LogMessage(channelSummaryLine(s, channel).c_str(), Info).send();
     LogMessage(framesSummaryLine(s).c_str(), Info).send();
+    LogMessage(timingSummaryLine(s).c_str(), Info).send();
 }
 
 void FrameStatistics::logFirst(FailureKind kind, int64_t atNs, const char *detail)
@@ -75,80 +89,109 @@ void FrameStatistics::logFirst(FailureKind kind, int64_t atNs, const char *detai
     LogMessage(firstFailureLine(kind, atNs, detail).c_str(), Error).send();
 }
 
-void FrameStatistics::fail(FailureKind kind, uint64_t by, const char *detailFormat, ...)
+void FrameStatistics::count(RunCounter counter, uint64_t by) { add(counts_[size_t(counter)], by); }
+
+void FrameStatistics::fail(FailureKind kind, uint64_t by, const char *detail)
 {
-    Counter &count = failureCounts_[size_t(kind)];
-    const bool first = count.load(std::memory_order_relaxed) == 0;
-    add(count, by);
+    Counter &failures = failureCounts_[size_t(kind)];
+    const bool first = failures.load(std::memory_order_relaxed) == 0;
+    add(failures, by);
     if (!first)
         return;
     const int64_t at = statisticsNow() - startNs_.load(std::memory_order_relaxed);
     failureFirstNs_[size_t(kind)].store(at, std::memory_order_relaxed);
+    logFirst(kind, at, detail);
+}
+
+void FrameStatistics::fail(RunCounter counter, uint64_t by, const char *detailFormat, ...)
+{
+    count(counter, by);
     char detail[256];
     va_list args;
     va_start(args, detailFormat);
     std::vsnprintf(detail, sizeof detail, detailFormat, args);
     va_end(args);
-    logFirst(kind, at, detail);
+    fail(*counterRow(counter).failure, by, detail);
 }
 
 void FrameStatistics::reportPending()
 {
+    // Late host intervals are the host's wake-up, not the card's: logged
+    // once as information.
     const int64_t start = startNs_.load(std::memory_order_relaxed);
     for (int channel = 0; channel < 2; ++channel) {
-        const FailureKind kind = channel == 0 ? FailureKind::LateChannel1 : FailureKind::LateChannel2;
-        if (lateLogged_[size_t(kind)])
+        if (lateLogged_[size_t(channel)])
             continue;
         const LateInterval late = channels_[channel]->firstLate();
         if (late.atNs < 0)
             continue;
-        lateLogged_[size_t(kind)] = true;
-        char detail[160];
-        std::snprintf(detail, sizeof detail, "an interval of %s ms against a median of %s ms",
-                      milliseconds(late.intervalNs).c_str(), milliseconds(late.medianNs).c_str());
-        logFirst(kind, late.atNs - start, detail);
+        lateLogged_[size_t(channel)] = true;
+        LogMessage(Info, "%s", firstLateHostLine(channel, late.atNs - start, late.intervalNs, late.medianNs).c_str())
+            .send();
     }
+}
+
+void FrameStatistics::beginPoll()
+{
+    const int64_t now = statisticsNow();
+    row_ = FrameRecord{};
+    row_.index = rows_++;
+    row_.hostNs = now - startNs_.load(std::memory_order_relaxed);
+    row_.hostIntervalNs = previousPollNs_ < 0 ? -1 : now - previousPollNs_;
+    previousPollNs_ = now;
+}
+
+void FrameStatistics::finishRow(FrameOutcome outcome)
+{
+    row_.outcome = outcome;
+    if (sink_)
+        sink_->record(row_);
 }
 
 void FrameStatistics::noResources()
 {
-    add(noResources_);
-    fail(FailureKind::NoResources, 1, "the device library gives no resources for the card");
+    fail(RunCounter::NoResources, 1, "the device library gives no resources for the card");
+    finishRow(FrameOutcome::NoResources);
 }
 
 void FrameStatistics::frameFormat(FrameSize size)
 {
-    if (haveFormat_ && (size.width != lastFormat_.width || size.height != lastFormat_.height)) {
-        add(sizeChanges_);
-        fail(FailureKind::SizeChange, 1, "%ux%u became %ux%u", lastFormat_.width, lastFormat_.height, size.width,
+    if (haveFormat_ && (size.width != lastFormat_.width || size.height != lastFormat_.height))
+        fail(RunCounter::SizeChanges, 1, "%ux%u became %ux%u", lastFormat_.width, lastFormat_.height, size.width,
              size.height);
-    }
     haveFormat_ = true;
     lastFormat_ = size;
 }
 
 void FrameStatistics::repeat(uint32_t frameId)
 {
-    add(repeats_);
-    if (!haveIdentifier_ || frameId != previousId_ || stuckCounted_)
-        return;
-    const uint32_t since = channel1Count_.load(std::memory_order_relaxed) - irqCountAtId_;
-    if (since < StuckAfterInterrupts)
-        return;
-    stuckCounted_ = true;
-    add(stuck_);
-    fail(FailureKind::StuckIdentifier, 1, "identifier %X stayed while %u channel 1 interrupts came", frameId, since);
-    updateLostByIdentifiers();
+    count(RunCounter::Repeats);
+    row_.frameId = frameId;
+    if (haveIdentifier_ && frameId == previousId_) {
+        // Every channel 1 interrupt past the identifier's own is a frame the
+        // card did not deliver.
+        const uint32_t since = channel1Count_.load(std::memory_order_relaxed) - irqCountAtId_;
+        if (since >= StuckAfterInterrupts && since - 1 > stuckCounted_) {
+            const uint32_t heldBack = since - 1 - stuckCounted_;
+            stuckCounted_ = since - 1;
+            fail(RunCounter::StuckFrames, heldBack, "identifier %X stayed while %u channel 1 interrupts came",
+                 frameId, since);
+            updateLostByIdentifiers();
+        }
+    }
+    finishRow(FrameOutcome::Repeat);
 }
 
 void FrameStatistics::wrongFrame(uint32_t frameId)
 {
-    add(wrongFrames_);
-    fail(FailureKind::WrongFrame, 1, "identifier %X", frameId);
+    row_.frameId = frameId;
+    fail(RunCounter::WrongFrames, 1, "identifier %X", frameId);
+    finishRow(FrameOutcome::WrongFrame);
 }
 
 void FrameStatistics::newIdentifier(uint32_t frameId)
 {
+    row_.frameId = frameId;
     const uint32_t irqCount = channel1Count_.load(std::memory_order_relaxed);
     if (!haveIdentifier_) {
         haveIdentifier_ = true;
@@ -160,12 +203,12 @@ void FrameStatistics::newIdentifier(uint32_t frameId)
         } else {
             identifierAdvance_ += step;
             if (step > 1)
-                add(gaps_, step - 1);
+                count(RunCounter::IdentifierGaps, step - 1);
         }
     }
     previousId_ = frameId;
     irqCountAtId_ = irqCount;
-    stuckCounted_ = false;
+    stuckCounted_ = 0;
     updateLostByIdentifiers();
 }
 
@@ -184,67 +227,110 @@ void FrameStatistics::updateLostByIdentifiers()
     if (lost <= before)
         return;
     lostByIdentifiers_.store(lost, std::memory_order_relaxed);
-    fail(FailureKind::LostByIdentifiers, lost - before,
-         "the identifiers advanced by %" PRIu64 " against %" PRIu64 " channel 1 interrupts", identifierAdvance_,
-         irqAdvance);
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "the identifiers advanced by %" PRIu64 " against %" PRIu64 " channel 1 interrupts",
+                  identifierAdvance_, irqAdvance);
+    fail(FailureKind::LostByIdentifiers, lost - before, detail);
 }
 
 void FrameStatistics::refused(uint32_t frameId, FrameSize size)
 {
-    add(refused_);
-    fail(FailureKind::Refused, 1, "frame %X of %ux%u pixels does not fit", frameId, size.width, size.height);
+    fail(RunCounter::Refused, 1, "frame %X of %ux%u pixels does not fit", frameId, size.width, size.height);
+    finishRow(FrameOutcome::Refused);
 }
 
 void FrameStatistics::transferFailed(uint32_t frameId, bool dmaInfoFailed)
 {
     if (dmaInfoFailed) {
-        add(noDmaInfo_);
-        fail(FailureKind::NoDmaInfo, 1, "frame %X not fetched, the device library gives no DMA information",
+        fail(RunCounter::NoDmaInformation, 1, "frame %X not fetched, the device library gives no DMA information",
              frameId);
+        finishRow(FrameOutcome::NoDmaInformation);
     } else {
-        add(timeOuts_);
-        fail(FailureKind::TimeOut, 1, "frame %X not transferred within %u ms", frameId, TransferBudgetMs);
+        fail(RunCounter::TimeOuts, 1, "frame %X not transferred within %u ms", frameId, TransferBudgetMs);
+        finishRow(FrameOutcome::TimeOut);
     }
 }
 
 void FrameStatistics::transferred(uint64_t ns)
 {
-    add(fetched_);
+    count(RunCounter::Fetched);
     transfer_.record(ns);
+    row_.transferNs = int64_t(ns);
 }
 
-void FrameStatistics::checked(FrameCheck check, uint32_t frameId, uint32_t stampFrameId, uint32_t stampChannel)
+void FrameStatistics::cardTime(uint32_t frameId, uint32_t cardMs)
+{
+    row_.stamped = true;
+    row_.cardMs = cardMs;
+    const uint32_t step = frameId - cardId_;
+    if (!haveCardTime_ || step == 0 || step >= ForwardLimit) {
+        // A first frame, or identifiers that do not count frames: a new start.
+        cardNs_ = int64_t(cardMs) * NsPerMs;
+    } else {
+        const uint32_t deltaMs = cardMs - cardMs_;  // the stamp's 32 bits wrap
+        const uint64_t deltaNs = uint64_t(deltaMs) * NsPerMs;
+        row_.cardIntervalMs = deltaMs;
+        cardNs_ += int64_t(deltaNs);
+        cardSpanNs_ += deltaNs;
+        cardSpanFrames_ += step;
+        const uint64_t period = cardSpanNs_ / cardSpanFrames_;
+        cardPeriodNs_.store(period, std::memory_order_relaxed);
+        cardIntervals_.record(deltaNs / step);
+        if (deltaNs * LateDenominator > (period * LateNumerator + StampResolutionNs * LateDenominator) * step)
+            fail(RunCounter::LateCardIntervals, 1, "frame %X came %" PRIu32 " ms after frame %X, %" PRIu32
+                 " frames at a period of %s ms", frameId, deltaMs, cardId_, step, milliseconds(period).c_str());
+    }
+    haveCardTime_ = true;
+    cardId_ = frameId;
+    cardMs_ = cardMs;
+
+    // The host's wake-up: poll time less card time, against the quickest.
+    const int64_t pollNs = startNs_.load(std::memory_order_relaxed) + row_.hostNs;
+    const int64_t offset = pollNs - cardNs_;
+    if (!haveOffset_ || offset < minOffsetNs_) {
+        minOffsetNs_ = offset;
+        haveOffset_ = true;
+    }
+    const uint64_t latency = uint64_t(offset - minOffsetNs_);
+    hostLatency_.record(latency);
+    const uint64_t period = cardPeriodNs_.load(std::memory_order_relaxed);
+    if (period != 0 && latency * 2 > period)
+        count(RunCounter::HostDelayed);
+}
+
+void FrameStatistics::checked(FrameCheck check, uint32_t frameId, const stamp::StampFields &fields)
 {
     switch (check) {
     case FrameCheck::Verified:
-        add(verified_);
+        count(RunCounter::Verified);
+        cardTime(frameId, fields.timeMs);
+        finishRow(FrameOutcome::Verified);
         break;
     case FrameCheck::NotStamped:
-        add(notStamped_);
+        count(RunCounter::NotStamped);
+        finishRow(FrameOutcome::NotStamped);
         break;
     case FrameCheck::Torn:
-        add(torn_);
-        fail(FailureKind::Torn, 1, "frame %X does not match its stamp", frameId);
+        fail(RunCounter::Torn, 1, "frame %X does not match its stamp", frameId);
+        finishRow(FrameOutcome::Torn);
         break;
     case FrameCheck::WrongChannel:
-        add(wrongChannel_);
-        fail(FailureKind::WrongChannel, 1, "frame %X is stamped for channel %u", frameId, stampChannel);
+        fail(RunCounter::WrongChannel, 1, "frame %X is stamped for channel %u", frameId, fields.channel);
+        finishRow(FrameOutcome::WrongChannel);
         break;
     case FrameCheck::IdentifierMismatch:
-        add(mismatches_);
-        fail(FailureKind::IdentifierMismatch, 1, "frame %X is stamped %X", frameId, stampFrameId);
+        fail(RunCounter::IdentifierMismatches, 1, "frame %X is stamped %X", frameId, fields.frameId);
+        finishRow(FrameOutcome::IdentifierMismatch);
         break;
     }
 }
 
 void FrameStatistics::stored(bool written, uint32_t fileNumber)
 {
-    if (written) {
-        add(stored_);
-        return;
-    }
-    add(storeFailures_);
-    fail(FailureKind::StoreFailed, 1, "frame file number %u", fileNumber);
+    if (written)
+        count(RunCounter::Stored);
+    else
+        fail(RunCounter::StoreFailures, 1, "frame file number %u", fileNumber);
 }
 
 StatisticsSnapshot FrameStatistics::snapshot() const
@@ -263,38 +349,20 @@ StatisticsSnapshot FrameStatistics::snapshot() const
         const int64_t span = source.lastNs() - source.firstNs();
         if (c.interrupts > 1 && span > 0)
             c.fps = double(c.interrupts - 1) * NsPerS / double(span);
-        const FailureKind late = channel == 0 ? FailureKind::LateChannel1 : FailureKind::LateChannel2;
-        const LateInterval first = source.firstLate();
-        s.failures[size_t(late)] = {c.late, first.atNs < 0 ? -1 : first.atNs - s.startNs};
     }
     if (identifiersCountFrames_.load(std::memory_order_relaxed))
         s.channels[0].lostByIdentifiers = lostByIdentifiers_.load(std::memory_order_relaxed);
 
-    s.fetched = fetched_.load(std::memory_order_relaxed);
-    s.verified = verified_.load(std::memory_order_relaxed);
-    s.notStamped = notStamped_.load(std::memory_order_relaxed);
-    s.torn = torn_.load(std::memory_order_relaxed);
-    s.wrongChannel = wrongChannel_.load(std::memory_order_relaxed);
-    s.identifierMismatches = mismatches_.load(std::memory_order_relaxed);
-    s.identifierGaps = gaps_.load(std::memory_order_relaxed);
-    s.repeats = repeats_.load(std::memory_order_relaxed);
-    s.wrongFrames = wrongFrames_.load(std::memory_order_relaxed);
-    s.sizeChanges = sizeChanges_.load(std::memory_order_relaxed);
-    s.stuck = stuck_.load(std::memory_order_relaxed);
-    s.noDmaInfo = noDmaInfo_.load(std::memory_order_relaxed);
-    s.timeOuts = timeOuts_.load(std::memory_order_relaxed);
-    s.refused = refused_.load(std::memory_order_relaxed);
-    s.noResources = noResources_.load(std::memory_order_relaxed);
-    s.stored = stored_.load(std::memory_order_relaxed);
-    s.storeFailures = storeFailures_.load(std::memory_order_relaxed);
+    for (int c = 0; c < RunCounterCount; ++c)
+        s.counts[size_t(c)] = counts_[size_t(c)].load(std::memory_order_relaxed);
     s.transfer = transfer_.summary();
     transfer_.bucketCounts(s.transferBuckets);
-    for (int k = 0; k < FailureKindCount; ++k) {
-        if (k == int(FailureKind::LateChannel1) || k == int(FailureKind::LateChannel2))
-            continue;
+    s.cardIntervals = cardIntervals_.summary();
+    s.hostLatency = hostLatency_.summary();
+    s.cardPeriodNs = cardPeriodNs_.load(std::memory_order_relaxed);
+    for (int k = 0; k < FailureKindCount; ++k)
         s.failures[size_t(k)] = {failureCounts_[k].load(std::memory_order_relaxed),
                                  failureFirstNs_[k].load(std::memory_order_relaxed)};
-    }
     return s;
 }
 

@@ -10,9 +10,11 @@
 // thread neither allocates nor locks.
 
 #include "ChannelStatistics.h"
+#include "FrameRecord.h"
 #include "GrabberSequences.h"
 #include "LogHistogram.h"
 #include "StatisticsSnapshot.h"
+#include "kits/stamp/FrameStamp.h"
 
 #include <array>
 #include <atomic>
@@ -35,9 +37,14 @@ public:
     void endRun();
     bool running() const { return running_.load(std::memory_order_acquire); }
 
+    // Receives a row per poll while a run is under way; set between runs.
+    void setRecordSink(FrameRecordSink *sink) { sink_ = sink; }
+
     // ---- the fetching thread, in the order of a poll ----
     // Logs first-failure lines of what the interrupt thread counted.
     void reportPending();
+    // Begins the poll's row (its time and interval).
+    void beginPoll();
     void noResources();
     void frameFormat(FrameSize size);
     void repeat(uint32_t frameId);
@@ -47,7 +54,8 @@ public:
     // A transfer that gave no pixels; dmaInfoFailed tells why.
     void transferFailed(uint32_t frameId, bool dmaInfoFailed);
     void transferred(uint64_t ns);
-    void checked(FrameCheck check, uint32_t frameId, uint32_t stampFrameId, uint32_t stampChannel);
+    // fields: the stamp's, valid unless the frame is not stamped.
+    void checked(FrameCheck check, uint32_t frameId, const stamp::StampFields &fields);
     void stored(bool written, uint32_t fileNumber);
 
     // ---- any thread ----
@@ -58,15 +66,20 @@ public:
 private:
     using Counter = std::atomic<uint64_t>;
 
-    // Counts one of kind and logs its first-failure line, "at" seconds into
-    // the run, with the printf-formatted detail.
-    void fail(FailureKind kind, uint64_t by, const char *detailFormat, ...) __attribute__((format(printf, 4, 5)));
+    // Counts by on counter and, for a failure, logs its first-failure line
+    // with the printf-formatted detail.
+    void count(RunCounter counter, uint64_t by = 1);
+    void fail(RunCounter counter, uint64_t by, const char *detailFormat, ...) __attribute__((format(printf, 4, 5)));
+    void fail(FailureKind kind, uint64_t by, const char *detail);
     void logFirst(FailureKind kind, int64_t atNs, const char *detail);
     static void add(Counter &counter, uint64_t by = 1)
     {
         counter.store(counter.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
     }
     void updateLostByIdentifiers();
+    // The card's time of a verified frame: its interval and the host's wake-up.
+    void cardTime(uint32_t frameId, uint32_t cardMs);
+    void finishRow(FrameOutcome outcome);
 
     std::array<ChannelStatistics *, 2> channels_;
     const std::atomic<uint32_t> &channel1Count_;
@@ -75,13 +88,14 @@ private:
     std::atomic<int64_t> startNs_{0};
     std::atomic<int64_t> endNs_{0};
 
-    Counter fetched_{0}, verified_{0}, notStamped_{0}, torn_{0}, wrongChannel_{0}, mismatches_{0};
-    Counter gaps_{0}, repeats_{0}, wrongFrames_{0}, sizeChanges_{0}, stuck_{0};
-    Counter noDmaInfo_{0}, timeOuts_{0}, refused_{0}, noResources_{0}, stored_{0}, storeFailures_{0};
+    std::array<Counter, RunCounterCount> counts_{};
     LogHistogram transfer_;
+    LogHistogram cardIntervals_;
+    LogHistogram hostLatency_;
+    std::atomic<uint64_t> cardPeriodNs_{0};
     std::array<Counter, FailureKindCount> failureCounts_{};
     std::array<std::atomic<int64_t>, FailureKindCount> failureFirstNs_{};
-    std::array<bool, FailureKindCount> lateLogged_{};  // the fetching thread's own
+    std::array<bool, 2> lateLogged_{};  // the fetching thread's own
 
     // The fetching thread's identifier bookkeeping.
     bool haveFormat_ = false;
@@ -90,8 +104,24 @@ private:
     uint32_t previousId_ = 0;
     uint32_t firstIrqCount_ = 0;
     uint32_t irqCountAtId_ = 0;  // when the current identifier was first read
-    bool stuckCounted_ = false;
+    uint32_t stuckCounted_ = 0;  // frames counted against the current identifier
     uint64_t identifierAdvance_ = 0;
     std::atomic<bool> identifiersCountFrames_{true};
     std::atomic<uint64_t> lostByIdentifiers_{0};
+
+    // The fetching thread's card time bookkeeping.
+    bool haveCardTime_ = false;
+    uint32_t cardId_ = 0;
+    uint32_t cardMs_ = 0;
+    int64_t cardNs_ = 0;  // the stamps' milliseconds, unwrapped
+    uint64_t cardSpanNs_ = 0;
+    uint64_t cardSpanFrames_ = 0;
+    bool haveOffset_ = false;
+    int64_t minOffsetNs_ = 0;  // host time minus card time, the quickest seen
+
+    // The poll's row.
+    FrameRecordSink *sink_ = nullptr;
+    FrameRecord row_;
+    uint64_t rows_ = 0;
+    int64_t previousPollNs_ = -1;
 };

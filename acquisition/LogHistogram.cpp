@@ -9,10 +9,8 @@ void LogHistogram::reset() noexcept
     count_.store(0, std::memory_order_relaxed);
     min_.store(0, std::memory_order_relaxed);
     max_.store(0, std::memory_order_relaxed);
-    for (int b = 0; b < BucketCount; ++b) {
-        counts_[b].store(0, std::memory_order_relaxed);
-        sums_[b].store(0, std::memory_order_relaxed);
-    }
+    for (auto &count : counts_)
+        count.store(0, std::memory_order_relaxed);
 }
 
 uint64_t LogHistogram::quantile(double q) const
@@ -21,17 +19,20 @@ uint64_t LogHistogram::quantile(double q) const
     if (n == 0)
         return 0;
     const uint64_t rank = std::clamp<uint64_t>(uint64_t(std::ceil(q * double(n))), 1, n);
+    const uint64_t min = min_.load(std::memory_order_relaxed);
+    const uint64_t max = max_.load(std::memory_order_relaxed);
+    if (rank == n)
+        return max;
     uint64_t seen = 0;
-    for (int b = 0; b < BucketCount; ++b) {
-        const uint32_t inBucket = counts_[b].load(std::memory_order_relaxed);
-        seen += inBucket;
-        if (seen >= rank && inBucket != 0) {
-            const uint64_t mean = sums_[b].load(std::memory_order_relaxed) / inBucket;
-            // A reader racing the writer may see a sum one value short.
-            return std::clamp(mean, min_.load(std::memory_order_relaxed), max_.load(std::memory_order_relaxed));
+    for (int b = 0; b < FineCount; ++b) {
+        seen += counts_[b].load(std::memory_order_relaxed);
+        if (seen >= rank) {
+            const uint64_t floor = fineBucketFloor(b);
+            const uint64_t next = b + 1 < FineCount ? fineBucketFloor(b + 1) : max + 1;
+            return std::clamp(floor + (next - floor - 1) / 2, min, max);
         }
     }
-    return max_.load(std::memory_order_relaxed);
+    return max;
 }
 
 DurationSummary LogHistogram::summary() const
@@ -49,6 +50,7 @@ DurationSummary LogHistogram::summary() const
 
 void LogHistogram::bucketCounts(std::array<uint32_t, BucketCount> &counts) const
 {
-    for (int b = 0; b < BucketCount; ++b)
-        counts[b] = counts_[b].load(std::memory_order_relaxed);
+    counts.fill(0);
+    for (int b = 0; b < FineCount; ++b)
+        counts[size_t(bucketOf(fineBucketFloor(b)))] += counts_[b].load(std::memory_order_relaxed);
 }

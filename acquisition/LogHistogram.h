@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Durations in nanoseconds counted in fixed log-spaced buckets: eight per
-// octave (about 9 % wide), exact below 8 ns, up to about 73 minutes (longer ones share the last bucket). Each
-// bucket also sums its values, so a percentile is the mean of the bucket
-// that holds it: exact where the values are alike, as a card's intervals
-// are. Recording is a few relaxed stores and never allocates; one thread
-// records, any thread may read.
+// Durations in nanoseconds counted in fixed log-spaced buckets, up to about
+// 73 minutes (longer ones share the last bucket). Percentiles come from
+// fine buckets, 128 per octave (under 0.8 % wide, exact below 128 ns): a
+// percentile is the middle of its fine bucket, within 0.4 % of the exact
+// value, and the minimum and maximum are exact. The coarse buckets, eight
+// per octave, are what charts show. Recording is a few relaxed stores and
+// never allocates; one thread records, any thread may read.
 
 #include <array>
 #include <atomic>
@@ -25,35 +26,46 @@ public:
     static constexpr int SubBuckets = 1 << SubBucketBits;
     static constexpr int Octaves = 40;
     static constexpr int BucketCount = Octaves * SubBuckets;
+    static constexpr int FineBits = 7;
+    static constexpr int FineBuckets = 1 << FineBits;
+    static constexpr int FineCount = (Octaves - (FineBits - SubBucketBits)) * FineBuckets;
 
-    static constexpr int bucketOf(uint64_t ns)
+    // The bucket of ns with 2^bits buckets to an octave (exact below 2^bits),
+    // the last of count taking what lies beyond; and the smallest value of
+    // bucket b.
+    static constexpr int logBucket(uint64_t ns, int bits, int count)
     {
-        if (ns < SubBuckets)
+        const int perOctave = 1 << bits;
+        if (ns < uint64_t(perOctave))
             return int(ns);
         const int top = 63 - __builtin_clzll(ns);
-        const int index = (top - SubBucketBits + 1) * SubBuckets + int((ns >> (top - SubBucketBits)) & (SubBuckets - 1));
-        return index < BucketCount ? index : BucketCount - 1;
+        const int index = (top - bits + 1) * perOctave + int((ns >> (top - bits)) & uint64_t(perOctave - 1));
+        return index < count ? index : count - 1;
     }
-    // The smallest value of bucket b.
-    static constexpr uint64_t bucketFloor(int b)
+    static constexpr uint64_t logBucketFloor(int b, int bits)
     {
-        if (b < SubBuckets)
+        const int perOctave = 1 << bits;
+        if (b < perOctave)
             return uint64_t(b);
-        const int top = b / SubBuckets + SubBucketBits - 1;
-        return (uint64_t(SubBuckets) | uint64_t(b % SubBuckets)) << (top - SubBucketBits);
+        const int top = b / perOctave + bits - 1;
+        return (uint64_t(perOctave) | uint64_t(b % perOctave)) << (top - bits);
     }
+
+    static constexpr int bucketOf(uint64_t ns) { return logBucket(ns, SubBucketBits, BucketCount); }
+    static constexpr uint64_t bucketFloor(int b) { return logBucketFloor(b, SubBucketBits); }
+    static constexpr int fineBucketOf(uint64_t ns) { return logBucket(ns, FineBits, FineCount); }
+    static constexpr uint64_t fineBucketFloor(int b) { return logBucketFloor(b, FineBits); }
 
     // The recording thread's calls.
     void record(uint64_t ns) noexcept
     {
-        const int b = bucketOf(ns);
+        const int b = fineBucketOf(ns);
         const uint64_t n = count_.load(std::memory_order_relaxed);
         if (n == 0 || ns < min_.load(std::memory_order_relaxed))
             min_.store(ns, std::memory_order_relaxed);
         if (ns > max_.load(std::memory_order_relaxed))
             max_.store(ns, std::memory_order_relaxed);
         counts_[b].store(counts_[b].load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        sums_[b].store(sums_[b].load(std::memory_order_relaxed) + ns, std::memory_order_relaxed);
         count_.store(n + 1, std::memory_order_release);
     }
     void reset() noexcept;
@@ -70,6 +82,5 @@ private:
     std::atomic<uint64_t> count_{0};
     std::atomic<uint64_t> min_{0};
     std::atomic<uint64_t> max_{0};
-    std::array<std::atomic<uint32_t>, BucketCount> counts_{};
-    std::array<std::atomic<uint64_t>, BucketCount> sums_{};
+    std::array<std::atomic<uint32_t>, FineCount> counts_{};
 };

@@ -5,33 +5,30 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 constexpr double NsPerMs = 1e6;
 constexpr double NsPerS = 1e9;
 
-struct KindText {
-    const char *name;
-    const char *key;
-};
-
-constexpr std::array<KindText, FailureKindCount> kindTexts{{
-    {"late interrupt on channel 1", "late_ch1"},
-    {"late interrupt on channel 2", "late_ch2"},
-    {"interrupts lost by identifiers", "lost_by_identifiers"},
-    {"wrong frame", "wrong_frame"},
-    {"stuck identifier", "stuck_identifier"},
-    {"frame size change", "size_change"},
-    {"missing DMA information", "no_dma_information"},
-    {"transfer time-out", "time_out"},
-    {"refused frame size", "refused"},
-    {"missing device resources", "no_resources"},
-    {"torn frame", "torn"},
-    {"frame of the wrong channel", "wrong_channel"},
-    {"stamp identifier mismatch", "identifier_mismatch"},
-    {"frame not stored", "store_failed"},
+constexpr std::array<const char *, FailureKindCount> kindNames{{
+    "late card interval on channel 1",
+    "interrupts lost by identifiers",
+    "wrong frame",
+    "stuck identifier",
+    "frame size change",
+    "missing DMA information",
+    "transfer time-out",
+    "refused frame size",
+    "missing device resources",
+    "torn frame",
+    "frame of the wrong channel",
+    "stamp identifier mismatch",
+    "frame not stored",
 }};
+// The one kind without a counter of the table.
+constexpr char LostByIdentifiersKey[] = "lost_by_identifiers";
 
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
@@ -47,51 +44,17 @@ std::string format(const char *fmt, ...)
 
 }  // namespace
 
-const char *failureName(FailureKind kind) { return kindTexts[size_t(kind)].name; }
+const char *failureName(FailureKind kind) { return kindNames[size_t(kind)]; }
 
-const char *failureKey(FailureKind kind) { return kindTexts[size_t(kind)].key; }
+const char *failureKey(FailureKind kind)
+{
+    const std::optional<RunCounter> counter = counterOf(kind);
+    return counter ? counterRow(*counter).key : LostByIdentifiersKey;
+}
 
 std::string milliseconds(uint64_t ns) { return format("%.2f", double(ns) / NsPerMs); }
 
 std::string seconds(int64_t ns) { return format("%.3f", double(ns) / NsPerS); }
-
-RunVerdict runVerdict(const StatisticsSnapshot &s)
-{
-    RunVerdict result;
-    bool failed = false;
-    for (int k = 0; k < FailureKindCount; ++k) {
-        const FailureRecord &f = s.failures[size_t(k)];
-        if (f.count == 0)
-            continue;
-        if (!failed || f.firstAtNs < result.firstFailureAtNs) {
-            result.firstFailure = FailureKind(k);
-            result.firstFailureAtNs = f.firstAtNs;
-        }
-        failed = true;
-    }
-    if (failed)
-        result.verdict = Verdict::Failed;
-    else if (s.notStamped != 0)
-        result.verdict = Verdict::NotStamped;
-    else if (s.verified != 0)
-        result.verdict = Verdict::Verified;
-    return result;
-}
-
-std::string verdictText(const RunVerdict &v)
-{
-    switch (v.verdict) {
-    case Verdict::Verified:
-        return "All frames verified";
-    case Verdict::NotStamped:
-        return "Not stamped";
-    case Verdict::Failed:
-        return format("Failed: %s at %s s", failureName(v.firstFailure), seconds(v.firstFailureAtNs).c_str());
-    case Verdict::NothingFetched:
-        break;
-    }
-    return "No frame fetched";
-}
 
 std::string channelSummaryLine(const StatisticsSnapshot &s, int channel)
 {
@@ -108,14 +71,41 @@ std::string framesSummaryLine(const StatisticsSnapshot &s)
                   ", identifier gaps %" PRIu64 ", repeats %" PRIu64 ", wrong %" PRIu64
                   ", transfer failures %" PRIu64 " (no DMA information %" PRIu64 ", time-out %" PRIu64
                   ", refused %" PRIu64 "), median transfer %s ms, p99 %s ms.",
-                  s.fetched, s.verified, s.notStamped, s.torn, s.identifierGaps, s.repeats,
-                  s.wrongFrames + s.wrongChannel + s.identifierMismatches, s.transferFailures(), s.noDmaInfo,
-                  s.timeOuts, s.refused, milliseconds(s.transfer.median).c_str(), milliseconds(s.transfer.p99).c_str());
+                  s.count(RunCounter::Fetched), s.count(RunCounter::Verified), s.count(RunCounter::NotStamped),
+                  s.count(RunCounter::Torn), s.count(RunCounter::IdentifierGaps), s.count(RunCounter::Repeats),
+                  s.count(RunCounter::WrongFrames) + s.count(RunCounter::WrongChannel) +
+                      s.count(RunCounter::IdentifierMismatches),
+                  s.transferFailures(), s.count(RunCounter::NoDmaInformation), s.count(RunCounter::TimeOuts),
+                  s.count(RunCounter::Refused), milliseconds(s.transfer.median).c_str(),
+                  milliseconds(s.transfer.p99).c_str());
+}
+
+std::string timingSummaryLine(const StatisticsSnapshot &s)
+{
+    const std::string host = format("host latency median %s ms, p99 %s ms, max %s ms, frames delayed %" PRIu64 ".",
+                                    milliseconds(s.hostLatency.median).c_str(), milliseconds(s.hostLatency.p99).c_str(),
+                                    milliseconds(s.hostLatency.max).c_str(), s.count(RunCounter::HostDelayed));
+    if (s.stamped() == 0)
+        return "Timing: frames not stamped, no card time, lost interrupts judged by the identifiers; " + host;
+    return format("Timing: card period %s ms, card interval median %s ms, p99 %s ms, max %s ms, late %" PRIu64 "; ",
+                  milliseconds(s.cardPeriodNs).c_str(), milliseconds(s.cardIntervals.median).c_str(),
+                  milliseconds(s.cardIntervals.p99).c_str(), milliseconds(s.cardIntervals.max).c_str(),
+                  s.count(RunCounter::LateCardIntervals)) +
+           host;
+}
+
+std::string firstLateHostLine(int channel, int64_t atNs, uint64_t intervalNs, uint64_t medianNs)
+{
+    return format("Late host wake-up on channel %d, at %s s: an interval of %s ms against a median of %s ms "
+                  "(host latency, not a failure).",
+                  channel + 1, seconds(atNs).c_str(), milliseconds(intervalNs).c_str(),
+                  milliseconds(medianNs).c_str());
 }
 
 bool isRunReportLine(std::string_view text)
 {
-    if (text.starts_with("Frames: fetched "))
+    if (text.starts_with("Frames: fetched ") || text.starts_with("Timing: ") ||
+        text.starts_with("Late host wake-up on channel "))
         return true;
     if (text.starts_with("Channel ") && text.find(": interrupts ") != std::string_view::npos)
         return true;

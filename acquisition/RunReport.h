@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What a run of video comes to, from its statistics snapshot: the verdict
-// and the log's summary and first-failure lines. English texts for the log,
+// What a run of video comes to, from its statistics snapshot: the log's
+// summary and first-failure lines (the verdict is RunVerdict's). English texts for the log,
 // the check tool and its JSON; the window translates its own.
 
 #include "StatisticsSnapshot.h"
@@ -10,31 +10,11 @@
 #include <string>
 #include <string_view>
 
-enum class Verdict : uint8_t {
-    Verified,        // every fetched frame verified, no failure
-    NotStamped,      // no failure, but frames without a stamp (a real card's)
-    Failed,          // at least one failure; the first is named
-    NothingFetched,  // no failure, and no frame fetched yet
-};
-
-struct RunVerdict {
-    Verdict verdict = Verdict::NothingFetched;
-    // For Failed: the failure that happened first, and when (nanoseconds
-    // into the run).
-    FailureKind firstFailure = FailureKind::LateChannel1;
-    int64_t firstFailureAtNs = 0;
-};
-
-RunVerdict runVerdict(const StatisticsSnapshot &snapshot);
-
-// "All frames verified", "Not stamped", "Failed: <first failure> at X s",
-// "No frame fetched".
-std::string verdictText(const RunVerdict &verdict);
-
 // A failure kind in a few words, as the log and the summaries name it:
 // "transfer time-out", "torn frame", ...
 const char *failureName(FailureKind kind);
-// A short key for machine-read output (JSON, CSV): "time_out", "torn", ...
+// A short key for machine-read output (JSON, CSV): the key of the counter
+// that counts the kind ("time_outs", "torn", ...), "lost_by_identifiers".
 const char *failureKey(FailureKind kind);
 
 // "Channel 1: interrupts N, R fps, interval median X ms, p99 Y ms, late N, lost N."
@@ -44,6 +24,15 @@ std::string channelSummaryLine(const StatisticsSnapshot &snapshot, int channel);
 // repeats N, wrong N, transfer failures N (no DMA information N, time-out N,
 // refused N), median transfer X ms, p99 Y ms."
 std::string framesSummaryLine(const StatisticsSnapshot &snapshot);
+
+// "Timing: card period X ms, card interval median X ms, p99 Y ms, max Z ms,
+// late N; host latency median X ms, p99 Y ms, max Z ms, frames delayed N."
+// or, without stamped frames, "Timing: frames not stamped, no card time;
+// ...": the figures after the frames line, on a line of their own.
+std::string timingSummaryLine(const StatisticsSnapshot &snapshot);
+// "Late host wake-up on channel N, at T s: an interval of X ms against a
+// median of Y ms (host latency, not a failure)."
+std::string firstLateHostLine(int channel, int64_t atNs, uint64_t intervalNs, uint64_t medianNs);
 
 // How the run's own lines begin.
 inline constexpr char FirstFailurePrefix[] = "First ";

@@ -6,30 +6,11 @@
 // run; times are nanoseconds of the statistics clock.
 
 #include "LogHistogram.h"
+#include "RunCounters.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
-
-// Everything that fails a run. Each kind is counted, and logged at level
-// 2 (E) the first time it happens in a run.
-enum class FailureKind : uint8_t {
-    LateChannel1,      // interval beyond 1.5 x the median: interrupts lost
-    LateChannel2,
-    LostByIdentifiers, // the identifiers advanced by more than channel 1's interrupts
-    WrongFrame,        // "Wrong frame %X."
-    StuckIdentifier,   // the identifier stayed while channel 1 interrupts came
-    SizeChange,        // FRAME_FORMAT differs from the run's previous poll
-    NoDmaInfo,         // transfer failure: no DMA information
-    TimeOut,           // transfer failure: not completed within the budget
-    Refused,           // transfer failure: the frame's size cannot be fetched
-    NoResources,       // transfer failure: no register regions
-    Torn,              // the stamp's sums (or size) do not match the pixels
-    WrongChannel,      // the stamp names another channel
-    IdentifierMismatch, // the stamp's identifier is not the FRAME_ID read
-    StoreFailed,       // a frame file could not be written
-};
-inline constexpr int FailureKindCount = int(FailureKind::StoreFailed) + 1;
 
 // What a fetched frame turned out to be.
 enum class FrameCheck : uint8_t { Verified, NotStamped, Torn, WrongChannel, IdentifierMismatch };
@@ -63,29 +44,33 @@ struct StatisticsSnapshot {
 
     std::array<ChannelSnapshot, 2> channels;
 
-    // Per poll and fetched frame.
-    uint64_t fetched = 0;  // transferred
-    uint64_t verified = 0;
-    uint64_t notStamped = 0;
-    uint64_t torn = 0;
-    uint64_t wrongChannel = 0;
-    uint64_t identifierMismatches = 0;
-    uint64_t identifierGaps = 0;  // frames not fetched: inform, never fail
-    uint64_t repeats = 0;         // "No new frame ready"
-    uint64_t wrongFrames = 0;
-    uint64_t sizeChanges = 0;
-    uint64_t stuck = 0;
-    uint64_t noDmaInfo = 0;
-    uint64_t timeOuts = 0;
-    uint64_t refused = 0;
-    uint64_t noResources = 0;
-    uint64_t stored = 0;
-    uint64_t storeFailures = 0;
+    // Per poll and fetched frame, indexed by RunCounter.
+    std::array<uint64_t, RunCounterCount> counts{};
+    // Channel 1's stamped frames: the card's intervals per frame from the
+    // stamps' card time, and the host's wake-up from the card's due time to
+    // the poll that read the frame (relative to the quickest one seen).
+    DurationSummary cardIntervals;
+    DurationSummary hostLatency;
+    // The card's period from its own clock: card time over identifiers; 0
+    // until two stamped frames came.
+    uint64_t cardPeriodNs = 0;
     DurationSummary transfer;
     std::array<uint32_t, LogHistogram::BucketCount> transferBuckets{};
 
     std::array<FailureRecord, FailureKindCount> failures;
 
-    uint64_t transferFailures() const { return noDmaInfo + timeOuts + refused + noResources; }
+    uint64_t count(RunCounter counter) const { return counts[size_t(counter)]; }
+    uint64_t &count(RunCounter counter) { return counts[size_t(counter)]; }
+    uint64_t transferFailures() const
+    {
+        return count(RunCounter::NoDmaInformation) + count(RunCounter::TimeOuts) + count(RunCounter::Refused) +
+               count(RunCounter::NoResources);
+    }
+    // Fetched frames that carried the simulated card's stamp.
+    uint64_t stamped() const
+    {
+        const uint64_t fetched = count(RunCounter::Fetched), notStamped = count(RunCounter::NotStamped);
+        return fetched > notStamped ? fetched - notStamped : 0;
+    }
     const FailureRecord &failure(FailureKind kind) const { return failures[size_t(kind)]; }
 };

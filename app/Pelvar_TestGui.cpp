@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QTimer>
 
 #include <cstdlib>
@@ -31,6 +30,7 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
 {
     ui->setupUi(this);
     statisticsMenu.addTo(this);
+    pictureMenus.addTo(this, ui->Lbl_Image, ui->menuScenario, ui->Mnu_Exit, ui->menuHelp);
 
     image = std::make_unique<QImage>(StartupImageWidth, StartupImageHeight, QImage::Format_RGB32);
     // Outside the noise square the picture would otherwise show whatever the
@@ -45,10 +45,7 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
             image->setPixel(x, y, qRgba(red, green, blue, 255));
         }
     }
-    ui->Lbl_Image->setPixmap(QPixmap::fromImage(*image));
-    // The label is kept at its picture's size, so the picture covers it:
-    // Qt need not paint the window's background under it at every frame.
-    ui->Lbl_Image->setAttribute(Qt::WA_OpaquePaintEvent);
+    ui->Lbl_Image->setPicture(*image);
     ui->Lbl_Image->setVisible(true);
     ui->Tbr_main->setVisible(false);
     update();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ImagePictures.h"
+#include "PictureMenus.h"
 #include "StatisticsMenu.h"
 #include "acquisition/Acquisition.h"
 #include "kits/hudaq/hudaq.h"
@@ -91,4 +92,5 @@ private:
     uint32_t lastFrame1Count = 0;
     // After the engine, so that the statistics window goes before it.
     StatisticsMenu statisticsMenu{acquisition.statistics()};
+    PictureMenus pictureMenus;
 };

@@ -17,7 +17,7 @@ bool runExists(const StatisticsSnapshot &s) { return s.running || s.startNs != 0
 // run, even one begun at the same moment of the clock.
 bool behind(const StatisticsSnapshot &now, const StatisticsSnapshot &before)
 {
-    return now.elapsedNs < before.elapsedNs || now.fetched < before.fetched ||
+    return now.elapsedNs < before.elapsedNs || now.count(RunCounter::Fetched) < before.count(RunCounter::Fetched) ||
            now.channels[0].interrupts < before.channels[0].interrupts ||
            now.channels[1].interrupts < before.channels[1].interrupts;
 }

@@ -50,39 +50,29 @@ const std::vector<ChannelRow> &channelRows()
     return rows;
 }
 
-struct FrameRow {
-    const char *name;
-    uint64_t StatisticsSnapshot::*counter;
-    std::optional<FailureKind> failure;  // what marks the row
+// The window's names of the counters, in the counter table's order.
+constexpr const char *CounterNames[] = {
+    QT_TRANSLATE_NOOP("StatisticsTable", "Frames fetched"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Verified"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Not stamped"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Torn"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Wrong channel"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Stamp identifier mismatches"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Identifier gaps (frames not fetched)"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Repeats (no new frame ready)"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Wrong frames"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Stuck identifiers"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Size changes"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Transfer failures: no DMA information"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Transfer failures: time-out"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Transfer failures: refused size"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Transfer failures: no resources"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Stored files"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Store failures"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Channel 1: late card intervals"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Frames delayed by the host"),
 };
-
-const std::vector<FrameRow> &frameRows()
-{
-    using S = StatisticsSnapshot;
-    static const std::vector<FrameRow> rows = {
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Frames fetched"), &S::fetched, {}},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Verified"), &S::verified, {}},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Not stamped"), &S::notStamped, {}},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Torn"), &S::torn, FailureKind::Torn},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Wrong channel"), &S::wrongChannel, FailureKind::WrongChannel},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Stamp identifier mismatches"), &S::identifierMismatches,
-         FailureKind::IdentifierMismatch},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Identifier gaps (frames not fetched)"), &S::identifierGaps, {}},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Repeats (no new frame ready)"), &S::repeats, {}},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Wrong frames"), &S::wrongFrames, FailureKind::WrongFrame},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Stuck identifiers"), &S::stuck, FailureKind::StuckIdentifier},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Size changes"), &S::sizeChanges, FailureKind::SizeChange},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Transfer failures: no DMA information"), &S::noDmaInfo,
-         FailureKind::NoDmaInfo},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Transfer failures: time-out"), &S::timeOuts, FailureKind::TimeOut},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Transfer failures: refused size"), &S::refused, FailureKind::Refused},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Transfer failures: no resources"), &S::noResources,
-         FailureKind::NoResources},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Stored files"), &S::stored, {}},
-        {QT_TRANSLATE_NOOP("StatisticsTable", "Store failures"), &S::storeFailures, FailureKind::StoreFailed},
-    };
-    return rows;
-}
+static_assert(std::size(CounterNames) == RunCounterCount);
 
 struct TransferRow {
     const char *name;
@@ -96,7 +86,101 @@ constexpr TransferRow transferRows[] = {
     {QT_TRANSLATE_NOOP("StatisticsTable", "Transfer time max"), &DurationSummary::max},
 };
 
-FailureKind lateKind(int channel) { return channel == 0 ? FailureKind::LateChannel1 : FailureKind::LateChannel2; }
+constexpr TransferRow cardIntervalRows[] = {
+    {QT_TRANSLATE_NOOP("StatisticsTable", "Card interval median"), &DurationSummary::median},
+    {QT_TRANSLATE_NOOP("StatisticsTable", "Card interval p99"), &DurationSummary::p99},
+    {QT_TRANSLATE_NOOP("StatisticsTable", "Card interval max"), &DurationSummary::max},
+};
+
+constexpr TransferRow latencyRows[] = {
+    {QT_TRANSLATE_NOOP("StatisticsTable", "Host latency median"), &DurationSummary::median},
+    {QT_TRANSLATE_NOOP("StatisticsTable", "Host latency p99"), &DurationSummary::p99},
+    {QT_TRANSLATE_NOOP("StatisticsTable", "Host latency max"), &DurationSummary::max},
+};
+
+RowTone outcomeTone(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Pass:
+        return RowTone::Good;
+    case Outcome::Fail:
+        return RowTone::Failure;
+    case Outcome::NotJudged:
+        break;
+    }
+    return RowTone::Plain;
+}
+
+const PartVerdict *findPart(const Verdict &verdict, VerdictPart part, int channel = 0)
+{
+    for (const PartVerdict &p : verdict.parts)
+        if (p.part == part && p.channel == channel)
+            return &p;
+    return nullptr;
+}
+
+bool failed(const Verdict &verdict, VerdictPart part, int channel = 0)
+{
+    const PartVerdict *p = findPart(verdict, part, channel);
+    return p && p->outcome == Outcome::Fail;
+}
+
+QString outcomeText(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Pass:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "pass"));
+    case Outcome::Fail:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "fail"));
+    case Outcome::NotJudged:
+        break;
+    }
+    return text(QT_TRANSLATE_NOOP("StatisticsTable", "not judged"));
+}
+
+QString partName(const PartVerdict &p)
+{
+    switch (p.part) {
+    case VerdictPart::Card:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "Card"));
+    case VerdictPart::Delivery:
+        return p.reason == Reason::StoreFailures ? text(QT_TRANSLATE_NOOP("StatisticsTable", "Delivery to files"))
+                                                 : text(QT_TRANSLATE_NOOP("StatisticsTable", "Delivery"));
+    case VerdictPart::Timing:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "Timing, channel %1")).arg(p.channel);
+    case VerdictPart::Latency:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "Host latency"));
+    default:
+        break;
+    }
+    return QString::fromLatin1(partKey(p.part));
+}
+
+// The part's figure in words.
+QString partFigure(const PartVerdict &p)
+{
+    const QString figure = QString::number(p.figure, 'f', 0);
+    switch (p.reason) {
+    case Reason::FailedFrames:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 failed frames")).arg(figure);
+    case Reason::FramesMissed:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 frames never fetched")).arg(figure);
+    case Reason::NothingFetched:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "no frame fetched"));
+    case Reason::StoreFailures:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 frames not stored")).arg(figure);
+    case Reason::CardTime:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 late card intervals")).arg(figure);
+    case Reason::IdentifiersOnly:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 interrupts lost (not stamped: by identifiers)"))
+            .arg(figure);
+    case Reason::NoCardTime:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "no card time"));
+    default:
+        break;
+    }
+    return text(QT_TRANSLATE_NOOP("StatisticsTable", "max %1 ms")).arg(p.figure, 0, 'f', 2);
+}
 
 void addChannel(QList<TableRow> &rows, const StatisticsSnapshot &s, int channel)
 {
@@ -105,11 +189,11 @@ void addChannel(QList<TableRow> &rows, const StatisticsSnapshot &s, int channel)
     for (const ChannelRow &row : channelRows())
         rows.push_back({text(row.name).arg(number), row.value(c), RowTone::Plain});
 
-    const RowTone late = toneOf(s, {lateKind(channel)});
+    // Late host intervals are the host's wake-up: shown, never marked.
     rows.push_back({text(QT_TRANSLATE_NOOP("StatisticsTable", "Channel %1: late intervals")).arg(number),
-                    count(c.late), late});
+                    count(c.late), RowTone::Plain});
     rows.push_back({text(QT_TRANSLATE_NOOP("StatisticsTable", "Channel %1: interrupts lost by timing")).arg(number),
-                    count(c.lostByTiming), late});
+                    count(c.lostByTiming), RowTone::Plain});
     if (channel == 0) {
         rows.push_back(
             {text(QT_TRANSLATE_NOOP("StatisticsTable", "Channel %1: interrupts lost by identifiers")).arg(number),
@@ -118,22 +202,7 @@ void addChannel(QList<TableRow> &rows, const StatisticsSnapshot &s, int channel)
     }
     rows.push_back({text(QT_TRANSLATE_NOOP("StatisticsTable", "Channel %1: interrupts lost")).arg(number),
                     count(c.lost()),
-                    channel == 0 ? toneOf(s, {lateKind(channel), FailureKind::LostByIdentifiers}) : late});
-}
-
-RowTone verdictTone(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::Verified:
-        return RowTone::Good;
-    case Verdict::NotStamped:
-        return RowTone::Caution;
-    case Verdict::Failed:
-        return RowTone::Failure;
-    case Verdict::NothingFetched:
-        break;
-    }
-    return RowTone::Plain;
+                    channel == 0 ? toneOf(s, {FailureKind::LostByIdentifiers}) : RowTone::Plain});
 }
 
 }  // namespace
@@ -144,38 +213,69 @@ QString failureDisplayName(FailureKind kind)
     return QCoreApplication::translate("FailureKind", failureName(kind));
 }
 
-QString verdictDisplayText(const RunVerdict &verdict)
+Verdict windowVerdict(const StatisticsSnapshot &snapshot) { return judge(snapshot, Thresholds{}, RunEnding{}); }
+
+QString verdictDisplayText(const Verdict &verdict, const StatisticsSnapshot &s)
 {
-    switch (verdict.verdict) {
-    case Verdict::Verified:
-        return text(QT_TRANSLATE_NOOP("StatisticsTable", "All frames verified"));
-    case Verdict::NotStamped:
-        return text(QT_TRANSLATE_NOOP("StatisticsTable", "Not stamped"));
-    case Verdict::Failed:
-        return text(QT_TRANSLATE_NOOP("StatisticsTable", "Failed: %1 at %2 s"))
-            .arg(failureDisplayName(verdict.firstFailure))
-            .arg(double(verdict.firstFailureAtNs) / NsPerS, 0, 'f', 3);
-    case Verdict::NothingFetched:
-        break;
+    if (!verdict.anyPartFailed())
+        return s.stamped() == s.count(RunCounter::Fetched) ? text(QT_TRANSLATE_NOOP("StatisticsTable", "All frames verified"))
+                                                          : text(QT_TRANSLATE_NOOP("StatisticsTable", "Not stamped"));
+    // The failure that happened first, when one did.
+    int first = -1;
+    for (int k = 0; k < FailureKindCount; ++k) {
+        const FailureRecord &f = s.failures[size_t(k)];
+        if (f.count != 0 && (first < 0 || f.firstAtNs < s.failures[size_t(first)].firstAtNs))
+            first = k;
     }
-    return text(QT_TRANSLATE_NOOP("StatisticsTable", "No frame fetched"));
+    if (first >= 0)
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "Failed: %1 at %2 s"))
+            .arg(failureDisplayName(FailureKind(first)))
+            .arg(double(s.failures[size_t(first)].firstAtNs) / NsPerS, 0, 'f', 3);
+    if (s.count(RunCounter::Fetched) == 0)
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "No frame fetched"));
+    for (const PartVerdict &p : verdict.parts)
+        if (p.outcome == Outcome::Fail)
+            return text(QT_TRANSLATE_NOOP("StatisticsTable", "Failed: %1, %2")).arg(partName(p), partFigure(p));
+    return QString();
+}
+
+static RowTone verdictTone(const Verdict &verdict, const StatisticsSnapshot &s)
+{
+    if (verdict.anyPartFailed())
+        return s.count(RunCounter::Fetched) == 0 && s.transferFailures() + failedFrames(s) == 0 ? RowTone::Plain
+                                                                                               : RowTone::Failure;
+    return s.stamped() == s.count(RunCounter::Fetched) ? RowTone::Good : RowTone::Caution;
 }
 
 QList<TableRow> statisticsRows(const StatisticsSnapshot &s)
 {
     QList<TableRow> rows;
-    const RunVerdict verdict = runVerdict(s);
-    rows.push_back({text(QT_TRANSLATE_NOOP("StatisticsTable", "Verdict")), verdictDisplayText(verdict),
-                    verdictTone(verdict.verdict)});
+    const Verdict verdict = windowVerdict(s);
+    rows.push_back({text(QT_TRANSLATE_NOOP("StatisticsTable", "Verdict")), verdictDisplayText(verdict, s),
+                    verdictTone(verdict, s)});
+    for (const PartVerdict &p : verdict.parts)
+        if (p.part != VerdictPart::Rates)
+            rows.push_back({partName(p), outcomeText(p.outcome) + QStringLiteral(": ") + partFigure(p),
+                            outcomeTone(p.outcome)});
     rows.push_back({text(QT_TRANSLATE_NOOP("StatisticsTable", "Run time")),
                     QStringLiteral("%1 s").arg(double(s.elapsedNs) / NsPerS, 0, 'f', 3), RowTone::Plain});
     addChannel(rows, s, 0);
     addChannel(rows, s, 1);
-    for (const FrameRow &row : frameRows())
-        rows.push_back({text(row.name), count(s.*row.counter),
-                        row.failure ? toneOf(s, {*row.failure}) : RowTone::Plain});
+    for (const CounterRow &row : CounterTable) {
+        RowTone tone = RowTone::Plain;
+        if (s.count(row.counter) != 0 && row.failure)
+            tone = RowTone::Failure;
+        else if (row.counter == RunCounter::Fetched && failed(verdict, VerdictPart::Delivery))
+            tone = RowTone::Failure;
+        rows.push_back({text(CounterNames[size_t(row.counter)]), count(s.count(row.counter)), tone});
+    }
     for (const TransferRow &row : transferRows)
         rows.push_back({text(row.name), ms(s.transfer.*row.value), RowTone::Plain});
+    rows.push_back({text(QT_TRANSLATE_NOOP("StatisticsTable", "Card period")), ms(s.cardPeriodNs), RowTone::Plain});
+    for (const TransferRow &row : cardIntervalRows)
+        rows.push_back({text(row.name), ms(s.cardIntervals.*row.value), RowTone::Plain});
+    for (const TransferRow &row : latencyRows)
+        rows.push_back({text(row.name), ms(s.hostLatency.*row.value), RowTone::Plain});
     return rows;
 }
 

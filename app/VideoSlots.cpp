@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QTimer>
 
 #include "FrameRates.h"
@@ -100,7 +99,7 @@ void Pelvar_TestGui::slotGetFrame()
     busy = true;
     const PolledFrame frame = acquisition.pollFrame();
     if (frame.pixels && frameTimer && frameTimer->isActive())
-        ui->Lbl_Image->setPixmap(QPixmap::fromImage(*image));
+        ui->Lbl_Image->setPicture(*image);
     // Also after a failed transfer: the file then holds the header alone.
     if (frame.toStore && ui->Mnu_StoreBitmaps->isChecked())
         acquisition.storeFrame(frame);

@@ -31,14 +31,14 @@ void setupCheckLogging(const std::string &directory)
     logFlags = FlattenLines;
 }
 
-LatestErrorLine::LatestErrorLine() : MessageTarget(Error) {}
+ErrorLines::ErrorLines() : MessageTarget(Error) {}
 
-LatestErrorLine::~LatestErrorLine()
+ErrorLines::~ErrorLines()
 {
     retire();
 }
 
-void LatestErrorLine::outputMessage(int level, const char *line)
+void ErrorLines::outputMessage(int level, const char *line)
 {
     if (level > this->level.load(std::memory_order_relaxed))
         return;
@@ -46,13 +46,15 @@ void LatestErrorLine::outputMessage(int level, const char *line)
     while (length > LogPrefixLength && (line[length - 1] == '\n' || line[length - 1] == '\r'))
         --length;
     const std::lock_guard lock(mutex_);
-    text_.assign(line + std::min(length, LogPrefixLength), line + length);
+    if (lines_.size() == Kept)
+        lines_.erase(lines_.begin());
+    lines_.emplace_back(line + std::min(length, LogPrefixLength), line + length);
 }
 
-std::string LatestErrorLine::text() const
+std::vector<std::string> ErrorLines::lines() const
 {
     const std::lock_guard lock(mutex_);
-    return text_;
+    return lines_;
 }
 
 }  // namespace check

@@ -2,12 +2,14 @@
 #pragma once
 // quorvel-check's log: the log library's file target with its own series,
 // Quorvel_check00.log to Quorvel_check99.log, and a target that keeps the
-// latest error line, for standard error when a run cannot start.
+// error lines, for standard error when a run cannot start (the loader's
+// reason comes a line before "no device").
 
 #include "logging/MessageTarget.h"
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace check {
 
@@ -16,19 +18,22 @@ namespace check {
 // temporary directory, as the log file does for the window.
 void setupCheckLogging(const std::string &directory);
 
-// Keeps the text of the latest line of level 2 (E) or more severe, without
-// the log's prefix.
-class LatestErrorLine : public MessageTarget {
+// Keeps the texts of the latest few lines of level 2 (E) or more severe,
+// without the log's prefix.
+class ErrorLines : public MessageTarget {
 public:
-    LatestErrorLine();
-    ~LatestErrorLine() override;
+    static constexpr std::size_t Kept = 4;
+
+    ErrorLines();
+    ~ErrorLines() override;
 
     void outputMessage(int level, const char *line) override;
-    std::string text() const;
+    // Oldest first.
+    std::vector<std::string> lines() const;
 
 private:
     mutable std::mutex mutex_;
-    std::string text_;
+    std::vector<std::string> lines_;
 };
 
 }  // namespace check

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <ostream>
@@ -15,8 +16,6 @@ namespace check {
 namespace {
 
 constexpr char ProgramName[] = "quorvel-check";
-// Above this a rate is no frame grabber's.
-constexpr double MaxRate = 1000.0;
 
 struct DurationUnit {
     char suffix;
@@ -31,17 +30,35 @@ constexpr DurationUnit DurationUnits[] = {
 std::string describeDuration(const std::string &text)
 {
     return parseDuration(text) ? std::string()
-                               : "takes a whole positive number with s, m or h, "
-                                 "such as 60s, 5m or 2h, not \"" + text + "\"";
+                               : "takes a whole positive number with s, m or h, such as 60s, 5m or 2h, of at most " +
+                                     std::to_string(MaxDuration.count()) + "h, not \"" + text + "\"";
+}
+
+std::string percent(double fraction)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g %%", fraction * 100);
+    return text;
+}
+
+std::string number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 // An empty name would quietly mean "none" for the result files.
 const CLI::Validator NonEmpty([](const std::string &text) { return text.empty() ? "must not be empty" : ""; },
                               "");
 
+// Digits only, and a count that fits in 64 bits.
 bool isWholeNumber(const std::string &text)
 {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos && error == std::errc() &&
+           end == text.data() + text.size();
 }
 
 // Digits only: the conversion to an unsigned count would take "-1" as its
@@ -50,26 +67,42 @@ const CLI::Validator Count(
     [](const std::string &text) {
         return isWholeNumber(text) && text.find_first_not_of('0') != std::string::npos
                    ? std::string()
-                   : "takes a whole number above 0, not \"" + text + "\"";
+                   : "takes a whole number above 0 that fits in 64 bits, not \"" + text + "\"";
     },
     "");
 const CLI::Validator Threshold(
     [](const std::string &text) {
-        return isWholeNumber(text) ? std::string() : "takes a whole number, not \"" + text + "\"";
+        return isWholeNumber(text) ? std::string()
+                                   : "takes a whole number that fits in 64 bits, not \"" + text + "\"";
     },
     "");
 
-const CLI::Validator Rate(
-    [](const std::string &text) {
-        char *end = nullptr;
-        const double rate = std::strtod(text.c_str(), &end);
-        return !text.empty() && *end == '\0' && rate > 0 && rate <= MaxRate
-                   ? std::string()
-                   : "takes frames per second above 0, at most 1000, not \"" + text + "\"";
-    },
-    "");
+// A number above 0 and at most max; what it measures is said in the message.
+CLI::Validator positiveUpTo(double max, const std::string &what)
+{
+    return CLI::Validator(
+        [max, what](const std::string &text) {
+            char *end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            return !text.empty() && *end == '\0' && value > 0 && value <= max
+                       ? std::string()
+                       : "takes " + what + " above 0, at most " + number(max) + ", not \"" + text + "\"";
+        },
+        "");
+}
 
 }  // namespace
+
+Thresholds thresholdsOf(const CheckOptions &options)
+{
+    Thresholds t;
+    t.maxFailures = options.maxFailures;
+    t.maxMissed = options.maxMissed;
+    t.maxLate = options.maxLate;
+    t.maxLatencyMs = options.maxLatencyMs;
+    t.rates = {options.rate1, options.rate2};
+    return t;
+}
 
 std::optional<std::chrono::milliseconds> parseDuration(const std::string &text)
 {
@@ -83,8 +116,7 @@ std::optional<std::chrono::milliseconds> parseDuration(const std::string &text)
         const char *first = text.data();
         const char *last = first + text.size() - 1;
         const auto [end, error] = std::from_chars(first, last, count);
-        const auto limit = static_cast<uint64_t>(std::numeric_limits<std::chrono::milliseconds::rep>::max() /
-                                                 unit.length.count());
+        const auto limit = static_cast<uint64_t>(std::chrono::milliseconds(MaxDuration).count() / unit.length.count());
         if (error != std::errc() || end != last || count == 0 || count > limit)
             return std::nullopt;
         return unit.length * static_cast<std::chrono::milliseconds::rep>(count);
@@ -97,34 +129,60 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
 {
     CheckOptions options;
     std::string duration;
+    std::string timeout;
     uint64_t frames = 0;
     double rate1 = 0;
     double rate2 = 0;
+    double maxLatency = 0;
+    const std::string tolerance = percent(RateTolerance);
 
-    CLI::App app{"Runs the Pelvar card unattended and gives a verdict: exit code 0 pass, "
-                 "1 fail, 2 bad usage, 3 no card or no device library.",
+    CLI::App app{"Runs the Pelvar card unattended and gives a verdict in parts (card, delivery, timing, "
+                 "latency, rates): exit code 0 pass, 1 fail, 2 bad usage, 3 no card or no device library, "
+                 "4 interrupted (a stop signal before the end). Every run ends by itself: a run by frames fails when its time "
+                 "bound passes first.",
                  ProgramName};
     app.set_version_flag("--version", std::string(ProgramName) + " " + QUORVEL_VERSION);
     auto *durationOption =
-        app.add_option("--duration", duration, "How long to run: 60s, 5m, 2h (default 10s)")
+        app.add_option("--duration", duration,
+                       "How long to run: 60s, 5m, 2h, at most " + std::to_string(MaxDuration.count()) +
+                           "h (default " + std::to_string(DefaultDuration.count()) + "s)")
             ->type_name("TIME")
             ->check(CLI::Validator(describeDuration, ""));
     auto *framesOption = app.add_option("--frames", frames, "Run until N frames were fetched")
                              ->type_name("N")
                              ->check(Count);
     durationOption->excludes(framesOption);
-    auto *rate1Option = app.add_option("--rate1", rate1, "Expected frames per second of channel 1, within 2 %")
-                            ->type_name("R")
-                            ->check(Rate);
-    auto *rate2Option = app.add_option("--rate2", rate2, "Expected frames per second of channel 2, within 2 %")
-                            ->type_name("R")
-                            ->check(Rate);
-    app.add_option("--max-late", options.maxLate, "Late interrupt intervals that still pass (default 0)")
+    auto *timeoutOption =
+        app.add_option("--timeout", timeout,
+                       "Time bound of a run by --frames (default: the frames at --rate1 or the first measured "
+                       "rate, times " + std::to_string(TimeoutFactor) + ", plus " +
+                           std::to_string(TimeoutMargin.count()) + "s)")
+            ->type_name("TIME")
+            ->check(CLI::Validator(describeDuration, ""))
+            ->needs(framesOption);
+    auto *rate1Option =
+        app.add_option("--rate1", rate1, "Expected frames per second of channel 1, within " + tolerance)
+            ->type_name("R")
+            ->check(positiveUpTo(MaxRate, "frames per second"));
+    auto *rate2Option =
+        app.add_option("--rate2", rate2, "Expected frames per second of channel 2, within " + tolerance)
+            ->type_name("R")
+            ->check(positiveUpTo(MaxRate, "frames per second"));
+    app.add_option("--max-late", options.maxLate,
+                   "Late card intervals and lost interrupts a channel may have and pass (default 0)")
         ->type_name("N")
         ->check(Threshold);
-    app.add_option("--max-failures", options.maxFailures, "Frame failures that still pass (default 0)")
+    app.add_option("--max-failures", options.maxFailures, "Failed frames that still pass (default 0)")
         ->type_name("N")
         ->check(Threshold);
+    app.add_option("--max-missed", options.maxMissed, "Frames never fetched that still pass (default 0)")
+        ->type_name("N")
+        ->check(Threshold);
+    auto *latencyOption =
+        app.add_option("--max-latency", maxLatency,
+                       "Fail when the host's wake-up after an interrupt exceeds MS (default: reported only)")
+            ->type_name("MS")
+            ->check(positiveUpTo(MaxLatencyMs, "milliseconds"));
     app.add_option("--store", options.storeDirectory, "Store every fetched frame as a BMP file in DIR")
         ->type_name("DIR")
         ->check(NonEmpty);
@@ -135,7 +193,10 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_option("--json", options.jsonFile, "Write the whole summary as JSON to FILE")
         ->type_name("FILE")
         ->check(NonEmpty);
-    app.add_flag("--quiet", options.quiet, "No status line while running");
+    app.add_option("--frame-log", options.frameLogFile, "Write one CSV row per poll of channel 1 to FILE")
+        ->type_name("FILE")
+        ->check(NonEmpty);
+    app.add_flag("--quiet", options.quiet, "No status line or progress lines while running");
     app.add_option("--log-dir", options.logDirectory, "Directory of the log files (default log)")
         ->type_name("DIR")
         ->check(NonEmpty);
@@ -151,10 +212,14 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
         options.duration = *parseDuration(duration);
     if (framesOption->count() != 0)
         options.frames = frames;
+    if (timeoutOption->count() != 0)
+        options.timeout = *parseDuration(timeout);
     if (rate1Option->count() != 0)
         options.rate1 = rate1;
     if (rate2Option->count() != 0)
         options.rate2 = rate2;
+    if (latencyOption->count() != 0)
+        options.maxLatencyMs = maxLatency;
     return {options, ExitPass};
 }
 

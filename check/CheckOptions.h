@@ -3,6 +3,8 @@
 // quorvel-check's command line: what to run for, what to expect, where the
 // results go.
 
+#include "RunVerdict.h"
+
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
@@ -12,31 +14,46 @@
 namespace check {
 
 inline constexpr std::chrono::seconds DefaultDuration{10};
-// A channel whose measured rate is further than this from the expected one
-// fails the run.
-inline constexpr double RateTolerance = 0.02;
+// The longest run a duration or time bound may ask for.
+inline constexpr std::chrono::hours MaxDuration{24 * 7};
+// The time bound of a run by frames, unless --timeout gives one: the frames
+// at the expected (or first measured) rate, times TimeoutFactor, plus
+// TimeoutMargin.
+inline constexpr int TimeoutFactor = 2;
+inline constexpr std::chrono::seconds TimeoutMargin{10};
+// Above this a rate is no frame grabber's.
+inline constexpr double MaxRate = 1000.0;
+// Above this a host latency limit is no limit (a minute).
+inline constexpr double MaxLatencyMs = 60000.0;
 inline constexpr char DefaultLogDirectory[] = "log";
 
 struct CheckOptions {
     // Exactly one of them ends the run; without --frames, a duration.
     std::chrono::milliseconds duration = DefaultDuration;
     std::optional<uint64_t> frames;
+    std::optional<std::chrono::milliseconds> timeout;  // the bound of a run by frames
 
     std::optional<double> rate1;  // expected frames per second of channel 1
     std::optional<double> rate2;
-    uint64_t maxLate = 0;      // late intervals a run may have and still pass
-    uint64_t maxFailures = 0;  // frame failures a run may have and still pass
+    uint64_t maxLate = 0;      // late card intervals and lost interrupts a channel may have
+    uint64_t maxFailures = 0;  // failed frames a run may have and still pass
+    uint64_t maxMissed = 0;    // frames never fetched a run may have and still pass
+    std::optional<double> maxLatencyMs;  // host latency; none: reported only
 
     std::string storeDirectory;  // empty: frames are not stored
     std::string csvFile;         // empty: none
     std::string jsonFile;        // empty: none
+    std::string frameLogFile;    // empty: none
     std::string logDirectory = DefaultLogDirectory;
     bool dualPixel = false;
     bool quiet = false;
 };
 
-// A duration as "60s", "5m" or "2h": a whole positive number and its unit.
-// Nothing for anything else, including 0 and a count that overflows.
+// The thresholds the judge holds a run against.
+Thresholds thresholdsOf(const CheckOptions &options);
+
+// A duration as "60s", "5m" or "2h": a whole positive number and its unit,
+// at most MaxDuration. Nothing for anything else, including 0.
 std::optional<std::chrono::milliseconds> parseDuration(const std::string &text);
 
 // The outcome of parsing: the options to run with, or the exit code to end

@@ -3,13 +3,12 @@
 
 #include "ExitCodes.h"
 #include "RunReport.h"
+#include "logging/LogMessage.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
-#include <vector>
 
 namespace check {
 
@@ -20,11 +19,21 @@ using nlohmann::json;
 constexpr double NsPerMs = 1e6;
 constexpr double NsPerSecond = 1e9;
 
-const char *verdictWord(const CheckOutcome &outcome)
+const char *runEndKey(RunEnd end)
 {
-    if (!outcome.cardFound)
-        return "no card";
-    return outcome.verdict.exitCode == ExitPass ? "pass" : "fail";
+    switch (end) {
+    case RunEnd::Completed:
+        return "completed";
+    case RunEnd::GoalNotReached:
+        return "goal_not_reached";
+    case RunEnd::Interrupted:
+        return "interrupted";
+    case RunEnd::DeviceLibraryStuck:
+        return "device_library_stuck";
+    case RunEnd::NoCard:
+        break;
+    }
+    return "no_card";
 }
 
 // The kinds that happened, earliest first.
@@ -49,15 +58,14 @@ json durations(const DurationSummary &summary)
             {"max_ms", double(summary.max) / NsPerMs}};
 }
 
-json optionalNumber(const std::optional<double> &value)
-{
-    return value ? json(*value) : json(nullptr);
-}
+json optionalNumber(const std::optional<double> &value) { return value ? json(*value) : json(nullptr); }
+
+json loadJson(const LoadAverage &load) { return load ? json(*load) : json(nullptr); }
 
 json channelJson(const StatisticsSnapshot &snapshot, const CheckOptions &options, int channel)
 {
     const ChannelSnapshot &c = snapshot.channels[size_t(channel)];
-    const std::optional<double> expected = expectedRate(options, channel);
+    const std::optional<double> expected = channel == 0 ? options.rate1 : options.rate2;
     json result = {
         {"channel", channel + 1},
         {"interrupts", c.interrupts},
@@ -76,28 +84,23 @@ json channelJson(const StatisticsSnapshot &snapshot, const CheckOptions &options
 
 json framesJson(const StatisticsSnapshot &s)
 {
-    return {
-        {"fetched", s.fetched},
-        {"verified", s.verified},
-        {"not_stamped", s.notStamped},
-        {"torn", s.torn},
-        {"wrong_channel", s.wrongChannel},
-        {"identifier_mismatches", s.identifierMismatches},
-        {"identifier_gaps", s.identifierGaps},
-        {"not_fetched_in_time", notFetchedInTime(s)},
-        {"repeats", s.repeats},
-        {"wrong_frames", s.wrongFrames},
-        {"size_changes", s.sizeChanges},
-        {"stuck_identifiers", s.stuck},
-        {"transfer_failures", s.transferFailures()},
-        {"no_dma_information", s.noDmaInfo},
-        {"time_outs", s.timeOuts},
-        {"refused", s.refused},
-        {"no_resources", s.noResources},
-        {"stored", s.stored},
-        {"store_failures", s.storeFailures},
-        {"transfer", durations(s.transfer)},
-    };
+    json frames = json::object();
+    for (const CounterRow &row : CounterTable)
+        frames[row.key] = s.count(row.counter);
+    frames["frames_missed"] = framesMissed(s);
+    frames["failed_frames"] = failedFrames(s);
+    frames["transfer_failures"] = s.transferFailures();
+    frames["transfer"] = durations(s.transfer);
+    return frames;
+}
+
+json timingJson(const StatisticsSnapshot &s)
+{
+    return {{"stamped_frames", s.stamped()},
+            {"card_period_ms", double(s.cardPeriodNs) / NsPerMs},
+            {"card_intervals", durations(s.cardIntervals)},
+            {"host_latency", durations(s.hostLatency)},
+            {"host_delayed", s.count(RunCounter::HostDelayed)}};
 }
 
 json failuresJson(const StatisticsSnapshot &s)
@@ -115,83 +118,161 @@ json failuresJson(const StatisticsSnapshot &s)
 
 json firstFailureJson(const StatisticsSnapshot &snapshot)
 {
-    const RunVerdict run = runVerdict(snapshot);
-    if (run.verdict != Verdict::Failed)
+    const std::vector<FailureKind> kinds = failuresByTime(snapshot);
+    if (kinds.empty())
         return nullptr;
-    return {{"kind", failureKey(run.firstFailure)},
-            {"name", failureName(run.firstFailure)},
-            {"at_s", double(run.firstFailureAtNs) / NsPerSecond}};
+    return {{"kind", failureKey(kinds.front())},
+            {"name", failureName(kinds.front())},
+            {"at_s", double(snapshot.failure(kinds.front()).firstAtNs) / NsPerSecond}};
 }
+
+json partsJson(const Verdict &verdict)
+{
+    json parts = json::array();
+    for (const PartVerdict &p : verdict.parts)
+        parts.push_back({{"part", partKey(p.part)},
+                         {"channel", p.channel == 0 ? json(nullptr) : json(p.channel)},
+                         {"outcome", outcomeKey(p.outcome)},
+                         {"reason", reasonKey(p.reason)},
+                         {"figure", p.figure},
+                         {"limit", p.limit},
+                         {"detail", p.detail},
+                         {"line", partLine(p)}});
+    return parts;
+}
+
+json optionalText(const std::string &text) { return text.empty() ? json(nullptr) : json(text); }
 
 json optionsJson(const CheckOptions &options)
 {
     return {
         {"duration_s", options.frames ? json(nullptr) : json(double(options.duration.count()) / 1000)},
         {"frames", options.frames ? json(*options.frames) : json(nullptr)},
+        {"timeout_s", options.timeout ? json(double(options.timeout->count()) / 1000) : json(nullptr)},
         {"rate1", optionalNumber(options.rate1)},
         {"rate2", optionalNumber(options.rate2)},
+        {"rate_tolerance", RateTolerance},
         {"max_late", options.maxLate},
         {"max_failures", options.maxFailures},
+        {"max_missed", options.maxMissed},
+        {"max_latency_ms", optionalNumber(options.maxLatencyMs)},
         {"dual_pixel", options.dualPixel},
-        {"store", options.storeDirectory.empty() ? json(nullptr) : json(options.storeDirectory)},
+        {"store", optionalText(options.storeDirectory)},
+        {"csv", optionalText(options.csvFile)},
+        {"json", optionalText(options.jsonFile)},
+        {"frame_log", optionalText(options.frameLogFile)},
+        {"log_dir", options.logDirectory},
+        {"quiet", options.quiet},
     };
+}
+
+json contextJson(const RunContext &c)
+{
+    return {{"start_utc", c.startUtc},
+            {"host", c.hostName},
+            {"device_library", c.deviceLibrary},
+            {"hudaq_sim", c.hudaqSim ? json(*c.hudaqSim) : json(nullptr)},
+            {"load_average_start", loadJson(c.loadAtStart)},
+            {"load_average_end", loadJson(c.loadAtEnd)}};
+}
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return char(std::tolower(c)); });
+    return text;
 }
 
 }  // namespace
 
+std::vector<std::string> failureReasons(const CheckOutcome &outcome)
+{
+    const Verdict &v = outcome.verdict;
+    if (v.ending.end == RunEnd::NoCard)
+        return outcome.noCardLines;
+    std::vector<std::string> reasons;
+    if (v.ending.end != RunEnd::Completed)
+        reasons.push_back(endingText(v, outcome.snapshot));
+    for (const PartVerdict &p : v.parts)
+        if (p.outcome == Outcome::Fail)
+            reasons.push_back(partLine(p));
+    return reasons;
+}
+
 std::string summaryText(const CheckOutcome &outcome)
 {
-    if (!outcome.cardFound)
-        return "quorvel-check: NO CARD: " + outcome.noCardReason + "\n";
+    const Verdict &v = outcome.verdict;
+    if (v.ending.end == RunEnd::NoCard) {
+        std::string text;
+        for (const std::string &line : outcome.noCardLines)
+            text += "quorvel-check: NO CARD: " + line + "\n";
+        return text.empty() ? "quorvel-check: NO CARD.\n" : text;
+    }
     const StatisticsSnapshot &s = outcome.snapshot;
-    std::string text = outcome.verdict.exitCode == ExitPass ? "quorvel-check: PASS" : "quorvel-check: FAIL";
-    text += ", ran " + seconds(s.elapsedNs) + " s";
-    if (outcome.stoppedBySignal)
-        text += ", stopped by a signal";
+    std::string text = std::string("quorvel-check: ") + verdictWord(v) + ", ran " + seconds(s.elapsedNs) + " s";
+    if (v.ending.end != RunEnd::Completed)
+        text += ", " + endingText(v, s);
     text += ".\n";
     text += channelSummaryLine(s, 0) + "\n";
     text += channelSummaryLine(s, 1) + "\n";
     text += framesSummaryLine(s) + "\n";
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "Not fetched in time %" PRIu64 ", stored %" PRIu64 ", store failures %" PRIu64 ".\n",
-                  notFetchedInTime(s), s.stored, s.storeFailures);
-    text += line;
-    const RunVerdict run = runVerdict(s);
-    text += "Frames verdict: " + verdictText(run) + ".\n";
-    if (run.verdict == Verdict::Failed)
-        text += std::string("First failure: ") + failureName(run.firstFailure) + " at " +
-                seconds(run.firstFailureAtNs) + " s.\n";
-    for (const FailureKind kind : failuresByTime(s)) {
+    text += timingSummaryLine(s) + "\n";
+    for (const PartVerdict &p : v.parts)
+        text += partLine(p) + ".\n";
+    const std::vector<FailureKind> kinds = failuresByTime(s);
+    if (!kinds.empty())
+        text += std::string("First failure: ") + failureName(kinds.front()) + " at " +
+                seconds(s.failure(kinds.front()).firstAtNs) + " s.\n";
+    for (const FailureKind kind : kinds) {
         const FailureRecord &record = s.failure(kind);
         text += std::string("  ") + failureName(kind) + ": " + std::to_string(record.count) + ", first at " +
                 seconds(record.firstAtNs) + " s.\n";
     }
-    for (const std::string &reason : outcome.verdict.reasons)
+    for (const std::string &reason : failureReasons(outcome))
         text += "Fail: " + reason + ".\n";
     return text;
 }
 
+void logVerdict(const CheckOutcome &outcome)
+{
+    const Verdict &v = outcome.verdict;
+    if (v.ending.end == RunEnd::NoCard) {
+        LogMessage(Error, "Verdict: no card.").send();
+        return;
+    }
+    for (const PartVerdict &p : v.parts)
+        LogMessage(p.outcome == Outcome::Fail ? Error : Info, "Verdict part %s.", partLine(p).c_str()).send();
+    std::string reasons;
+    for (const std::string &reason : failureReasons(outcome))
+        reasons += (reasons.empty() ? "" : "; ") + reason;
+    if (v.passed())
+        LogMessage(Info, "Verdict: pass.").send();
+    else
+        LogMessage(Error, "Verdict: %s: %s.", lowered(verdictWord(v)).c_str(), reasons.c_str()).send();
+}
+
 std::string jsonText(const CheckOutcome &outcome, const CheckOptions &options)
 {
+    const Verdict &v = outcome.verdict;
+    const StatisticsSnapshot &s = outcome.snapshot;
     json document = {
+        {"schema_version", JsonSchemaVersion},
         {"program", "quorvel-check"},
         {"version", QUORVEL_VERSION},
-        {"verdict", verdictWord(outcome)},
-        {"exit_code", outcome.cardFound ? outcome.verdict.exitCode : ExitNoCard},
-        {"reasons", outcome.cardFound ? json(outcome.verdict.reasons) : json::array({outcome.noCardReason})},
-        {"stopped_by_signal", outcome.stoppedBySignal},
+        {"verdict", lowered(verdictWord(v))},
+        {"exit_code", exitCode(v)},
+        {"run_end", {{"kind", runEndKey(v.ending.end)}, {"text", endingText(v, s)}}},
+        {"reasons", failureReasons(outcome)},
+        {"stopped_by_signal", v.ending.end == RunEnd::Interrupted},
+        {"context", contextJson(outcome.context)},
         {"options", optionsJson(options)},
     };
-    if (outcome.cardFound) {
-        const StatisticsSnapshot &s = outcome.snapshot;
+    if (v.ending.end != RunEnd::NoCard) {
+        document["parts"] = partsJson(v);
         document["elapsed_s"] = double(s.elapsedNs) / NsPerSecond;
-        document["frames_verdict"] = verdictText(runVerdict(s));
         document["first_failure"] = firstFailureJson(s);
-        document["late_intervals"] = lateIntervals(s);
-        document["failure_count"] = frameFailures(s);
         document["channels"] = json::array({channelJson(s, options, 0), channelJson(s, options, 1)});
         document["frames"] = framesJson(s);
+        document["timing"] = timingJson(s);
         document["failures"] = failuresJson(s);
     }
     return document.dump(2) + "\n";

@@ -4,9 +4,11 @@
 #include "Acquisition.h"
 #include "CheckLogging.h"
 #include "CheckReport.h"
-#include "CheckVerdict.h"
 #include "ExitCodes.h"
+#include "FrameLog.h"
 #include "OutputFile.h"
+#include "ResultFiles.h"
+#include "RunContext.h"
 #include "StatisticsCsv.h"
 #include "StatusLine.h"
 #include "StopSignals.h"
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -33,12 +36,24 @@ constexpr auto LoopPause = 50ms;
 struct Outputs {
     OutputFile csv;
     OutputFile json;
+    OutputFile frameLog;
 };
+
+// Every result file the run writes, with the option that names it: the
+// one list the result-file rules are checked against.
+std::vector<ResultFile> resultFiles(const CheckOptions &options)
+{
+    return {{"--csv", options.csvFile}, {"--json", options.jsonFile}, {"--frame-log", options.frameLogFile}};
+}
 
 // Everything the run writes, made ready before the card is touched: a run
 // that cannot write its results does not start.
 bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &problem)
 {
+    if (const auto refused = checkResultFiles(resultFiles(options))) {
+        problem = *refused;
+        return false;
+    }
     if (!options.storeDirectory.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.storeDirectory, error);
@@ -48,53 +63,106 @@ bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &
             return false;
         }
     }
-    if (!options.csvFile.empty() && !outputs.csv.open(options.csvFile, true, problem)) {
-        problem = "--csv: " + problem;
-        return false;
-    }
-    if (!options.jsonFile.empty() && !outputs.json.open(options.jsonFile, false, problem)) {
-        problem = "--json: " + problem;
-        return false;
+    const struct {
+        const std::string &path;
+        OutputFile &file;
+        const char *option;
+        bool keepOnAbort;
+    } files[] = {{options.csvFile, outputs.csv, "--csv", true},
+                 {options.jsonFile, outputs.json, "--json", false},
+                 {options.frameLogFile, outputs.frameLog, "--frame-log", true}};
+    for (const auto &f : files) {
+        if (!f.path.empty() && !f.file.open(f.path, f.keepOnAbort, problem)) {
+            problem = std::string(f.option) + ": " + problem;
+            return false;
+        }
     }
     return true;
 }
 
-bool runEnded(const CheckOptions &options, const Acquisition &acquisition, Clock::duration elapsed)
-{
-    if (options.frames)
-        return acquisition.fetchLimitReached();
-    return elapsed >= options.duration;
-}
+// The time bound of a run by frames: --timeout, else the frames at the
+// expected or first measured rate, times TimeoutFactor, plus TimeoutMargin;
+// TimeoutMargin alone until a rate is known.
+class TimeBound {
+public:
+    explicit TimeBound(const CheckOptions &options) : options_(options)
+    {
+        if (options.timeout) {
+            bound_ = *options.timeout;
+            known_ = true;
+        } else if (options.rate1) {
+            fromRate(*options.rate1);
+        }
+    }
+    void measured(double fps)
+    {
+        if (!known_ && fps > 0)
+            fromRate(fps);
+    }
+    std::chrono::milliseconds bound() const { return known_ ? bound_ : std::chrono::milliseconds(TimeoutMargin); }
 
-// Runs until the end the options set or a stop signal; a row and a status
-// line a second. True when a signal ended it.
-bool runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs &outputs)
+private:
+    void fromRate(double fps)
+    {
+        const double seconds = double(*options_.frames) / fps * TimeoutFactor;
+        const double limit = std::chrono::duration<double>(MaxDuration).count();
+        bound_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::duration<double>(std::min(seconds, limit))) +
+                 TimeoutMargin;
+        known_ = true;
+    }
+
+    const CheckOptions &options_;
+    std::chrono::milliseconds bound_{0};
+    bool known_ = false;
+};
+
+// Runs until the end the options set, the time bound or a stop signal; a
+// row and a status line a second.
+RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs &outputs)
 {
     StatusLine status(options.quiet);
+    TimeBound timeBound(options);
     const Clock::time_point start = Clock::now();
     Clock::time_point nextReport = start + ReportInterval;
     Clock::time_point lastReport = start;
     StatisticsSnapshot last = acquisition.statistics().snapshot();
     for (;;) {
-        if (StopSignals::stopRequested())
-            return true;
+        if (StopSignals::stopRequested()) {
+            RunEnding interrupted;
+            interrupted.end = RunEnd::Interrupted;
+            return interrupted;
+        }
         const Clock::time_point now = Clock::now();
-        if (runEnded(options, acquisition, now - start))
-            return false;
+        const auto elapsed = now - start;
+        if (options.frames) {
+            if (acquisition.fetchLimitReached())
+                return {};
+            if (elapsed >= timeBound.bound()) {
+                RunEnding ending;
+                ending.end = RunEnd::GoalNotReached;
+                ending.goalFrames = *options.frames;
+                ending.boundNs = std::chrono::nanoseconds(timeBound.bound()).count();
+                return ending;
+            }
+        } else if (elapsed >= options.duration) {
+            return {};
+        }
         if (now >= nextReport) {
             const StatisticsSnapshot snapshot = acquisition.statistics().snapshot();
+            timeBound.measured(snapshot.channels[0].fps);
             if (outputs.csv.isOpen())
                 outputs.csv.write(statisticsCsvRow(snapshot));
             const double span = std::chrono::duration<double>(now - lastReport).count();
             Progress progress;
-            progress.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
+            progress.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
             progress.total = options.duration;
             progress.framesWanted = options.frames.value_or(0);
             progress.fps1 = double(snapshot.channels[0].interrupts - last.channels[0].interrupts) / span;
             progress.fps2 = double(snapshot.channels[1].interrupts - last.channels[1].interrupts) / span;
-            progress.fetched = snapshot.fetched;
-            progress.verified = snapshot.verified;
-            progress.failures = frameFailures(snapshot) + lateIntervals(snapshot);
+            progress.fetched = snapshot.count(RunCounter::Fetched);
+            progress.verified = snapshot.count(RunCounter::Verified);
+            progress.failures = failedFrames(snapshot) + framesMissed(snapshot);
             status.show(progress);
             last = snapshot;
             lastReport = now;
@@ -104,20 +172,15 @@ bool runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs 
     }
 }
 
-// The verdict line of the log, after the engine's own summary lines.
-void logVerdict(const CheckOutcome &outcome)
+// Commits a result file; a failure fails the verdict and is said at once.
+void commit(OutputFile &file, Verdict &verdict, std::ostream &err)
 {
-    if (!outcome.cardFound) {
-        LogMessage(Error, "Verdict: no card (%s).", outcome.noCardReason.c_str()).send();
+    std::string problem;
+    if (!file.isOpen() || file.commit(problem))
         return;
-    }
-    std::string reasons;
-    for (const std::string &reason : outcome.verdict.reasons)
-        reasons += (reasons.empty() ? "" : "; ") + reason;
-    if (reasons.empty())
-        LogMessage(Info, "Verdict: pass.").send();
-    else
-        LogMessage(Error, "Verdict: fail: %s.", reasons.c_str()).send();
+    err << "quorvel-check: " << problem << "\n";
+    LogMessage(Error, "%s", problem.c_str()).send();
+    addResultFailure(verdict, problem);
 }
 
 }  // namespace
@@ -133,9 +196,13 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
         return ExitUsage;
     }
 
-    LatestErrorLine errorLine;
-    attachMessageTarget(&errorLine);
+    ErrorLines errorLines;
+    attachMessageTarget(&errorLines);
     CheckOutcome outcome;
+    outcome.context = runContextAtStart();
+    std::optional<FrameLog> frameLog;
+    if (outputs.frameLog.isOpen())
+        frameLog.emplace(outputs.frameLog);
     {
         Acquisition acquisition({}, {});
         if (!options.storeDirectory.empty()) {
@@ -144,42 +211,47 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
         }
         if (options.frames)
             acquisition.setFetchLimit(*options.frames);
+        if (frameLog)
+            acquisition.setFrameRecordSink(&*frameLog);
         if (outputs.csv.isOpen())
             outputs.csv.write(statisticsCsvHeader());
         const bool started = acquisition.startVideo(options.dualPixel, Acquisition::FetchMode::OnInterrupt,
                                                     [] { installAlternateSignalStack(); });
+        RunEnding ending;
         if (acquisition.device == 0) {
-            outcome.cardFound = false;
-            outcome.noCardReason = errorLine.text();
-            err << "quorvel-check: " << outcome.noCardReason << "\n";
+            ending.end = RunEnd::NoCard;
+            outcome.noCardLines = errorLines.lines();
+            for (const std::string &line : outcome.noCardLines)
+                err << "quorvel-check: " << line << "\n";
+            ending.noCardReason = outcome.noCardLines.empty() ? std::string() : outcome.noCardLines.back();
         } else {
             if (started)
-                outcome.stoppedBySignal = runUntilEnd(options, acquisition, outputs);
+                ending = runUntilEnd(options, acquisition, outputs);
+            else
+                LogMessage(Error, "The interrupt thread could not be started.").send();
             acquisition.stopVideo(options.dualPixel);
             outcome.snapshot = acquisition.statistics().snapshot();
             acquisition.end();
             if (outputs.csv.isOpen())
                 outputs.csv.write(statisticsCsvRow(outcome.snapshot));
-            outcome.verdict = checkVerdict(outcome.snapshot, options);
-            if (!started)
-                outcome.verdict = {ExitFail, {"the interrupt thread could not be started"}};
         }
+        acquisition.setFrameRecordSink(nullptr);
+        outcome.verdict = judge(outcome.snapshot, thresholdsOf(options), ending);
     }
+    if (frameLog)
+        frameLog->stop();
+    outcome.context.loadAtEnd = loadAverage();
 
-    int exitCode = outcome.cardFound ? outcome.verdict.exitCode : ExitNoCard;
-    if (outputs.json.isOpen())
+    // The verdict is rendered after the files it depends on are in place.
+    commit(outputs.csv, outcome.verdict, err);
+    commit(outputs.frameLog, outcome.verdict, err);
+    if (outputs.json.isOpen()) {
         outputs.json.write(jsonText(outcome, options));
-    for (OutputFile *file : {&outputs.csv, &outputs.json}) {
-        if (file->isOpen() && !file->commit(problem)) {
-            err << "quorvel-check: " << problem << "\n";
-            LogMessage(Error, "%s", problem.c_str()).send();
-            if (exitCode == ExitPass)
-                exitCode = ExitFail;
-        }
+        commit(outputs.json, outcome.verdict, err);
     }
     logVerdict(outcome);
     out << summaryText(outcome) << std::flush;
-    return exitCode;
+    return exitCode(outcome.verdict);
 }
 
 }  // namespace check

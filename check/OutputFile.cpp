@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OutputFile.h"
 
+#include "ResultFiles.h"
 #include "StopSignals.h"
 #include "UniqueFile.h"
 
@@ -86,6 +87,10 @@ bool OutputFile::commit(std::string &error)
     if (!closed && writeError_.empty())
         writeError_ = systemReason(errno);
     descriptor_ = -1;
+    // What was a regular file at the start may have been replaced since.
+    if (writeError_.empty())
+        if (const auto why = unsuitableResultPath(path_))
+            writeError_ = "it " + *why;
     if (writeError_.empty() && std::rename(temporaryPath_.c_str(), path_.c_str()) != 0)
         writeError_ = systemReason(errno);
     StopSignals::forgetAbortFile(temporaryPath_);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusLine.h"
 
+#include "TerminalWidth.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,13 +54,22 @@ std::string formatStatusLine(const Progress &progress)
     }
     position = counts;
     std::snprintf(counts, sizeof counts,
-                  "  ch1 %.1f fps  ch2 %.1f fps  fetched %" PRIu64 "  verified %" PRIu64
-                  "  failures %" PRIu64,
-                  progress.fps1, progress.fps2, progress.fetched, progress.verified, progress.failures);
+                  "  fetched %" PRIu64 "  verified %" PRIu64 "  failures %" PRIu64 "  ch1 %.1f fps  ch2 %.1f fps",
+                  progress.fetched, progress.verified, progress.failures, progress.fps1, progress.fps2);
     return bar(done) + "  " + position + counts;
 }
 
-StatusLine::StatusLine(bool quiet) : enabled_(!quiet && isatty(STDOUT_FILENO) == 1) {}
+std::string fitToWidth(const std::string &line, unsigned columns)
+{
+    if (columns == 0 || line.size() < columns)
+        return line;
+    return line.substr(0, columns - 1);
+}
+
+StatusLine::StatusLine(bool quiet)
+    : terminal_(!quiet && isatty(STDOUT_FILENO) == 1), plain_(!quiet && isatty(STDOUT_FILENO) != 1)
+{
+}
 
 StatusLine::~StatusLine()
 {
@@ -67,9 +78,13 @@ StatusLine::~StatusLine()
 
 void StatusLine::show(const Progress &progress)
 {
-    if (!enabled_)
+    if (plain_ && progress.elapsed >= nextPlain_) {
+        nextPlain_ += PlainInterval;
+        writeAll("quorvel-check: running, " + formatStatusLine(progress).substr(BarWidth + 4) + "\n");
+    }
+    if (!terminal_)
         return;
-    writeAll(LineStart + formatStatusLine(progress) + EraseToEnd);
+    writeAll(LineStart + fitToWidth(formatStatusLine(progress), terminalColumns()) + EraseToEnd);
     shown_ = true;
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one line that shows a run's progress on a terminal, rewritten in
-// place each second.
+// place each second and cut to the terminal's width so that it never wraps;
+// on output that is not a terminal, a plain progress line every
+// PlainInterval instead, so that a long run in a CI log shows it is alive.
 
 #include <chrono>
 #include <cstdint>
@@ -22,12 +24,18 @@ struct Progress {
     uint64_t failures = 0;
 };
 
-// "[#######.............]  12s/60s  ch1 30.0 fps  ch2 25.0 fps  fetched 360
-// verified 360  failures 0", without line end.
+// "[#######.............]  12s/60s  fetched 360  verified 360  failures 0
+// ch1 30.0 fps  ch2 25.0 fps", without line end: what matters most first,
+// since a narrow terminal cuts the end.
 std::string formatStatusLine(const Progress &progress);
+// The line cut to fit columns - 1 characters (the last column would wrap on
+// some terminals); whole when columns is 0 (unknown).
+std::string fitToWidth(const std::string &line, unsigned columns);
 
-// Writes lines to a terminal's standard output in place; does nothing when
-// standard output is no terminal or the user asked for quiet.
+inline constexpr std::chrono::seconds PlainInterval{10};
+
+// Writes lines to a terminal's standard output in place, or plain lines to
+// other output; nothing when the user asked for quiet.
 class StatusLine {
 public:
     explicit StatusLine(bool quiet);
@@ -38,8 +46,10 @@ public:
     void clear();
 
 private:
-    bool enabled_;
+    bool terminal_;
+    bool plain_;
     bool shown_ = false;
+    std::chrono::milliseconds nextPlain_{PlainInterval};
 };
 
 }  // namespace check

@@ -220,6 +220,71 @@ Möchten Sie ihn jetzt abbrechen?</translation>
     </message>
 </context>
 <context>
+    <name>PictureMenus</name>
+    <message>
+        <source>Save picture…</source>
+        <translation>Bild speichern…</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>Fit to window</source>
+        <translation>An Fenster anpassen</translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>Fit: %1 %</source>
+        <translation>Eingepasst: %1 %</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Save picture</source>
+        <translation>Bild speichern</translation>
+    </message>
+    <message>
+        <source>PNG pictures (*.png);;BMP pictures (*.bmp)</source>
+        <translation>PNG-Bilder (*.png);;BMP-Bilder (*.bmp)</translation>
+    </message>
+    <message>
+        <source>The picture cannot be written to %1: %2.</source>
+        <translation>Das Bild kann nicht nach %1 geschrieben werden: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>PixelReadout</name>
+    <message>
+        <source>x %1, y %2: R %3 G %4 B %5, %6</source>
+        <translation>x %1, y %2: R %3 G %4 B %5, %6</translation>
+    </message>
+    <message>
+        <source>; frame %1, channel %2</source>
+        <translation>; Bild %1, Kanal %2</translation>
+    </message>
+</context>
+<context>
+    <name>SavePicture</name>
+    <message>
+        <source>only names ending in .png or .bmp can be written</source>
+        <translation>nur Namen auf .png oder .bmp können geschrieben werden</translation>
+    </message>
+</context>
+<context>
     <name>StatisticsWindow</name>
     <message>
         <source>Frame statistics</source>
@@ -295,6 +360,110 @@ Möchten Sie ihn jetzt abbrechen?</translation>
 </context>
 <context>
     <name>StatisticsTable</name>
+    <message>
+        <source>Channel 1: late card intervals</source>
+        <translation>Kanal 1: verspätete Kartenintervalle</translation>
+    </message>
+    <message>
+        <source>Frames delayed by the host</source>
+        <translation>Vom Rechner verzögerte Bilder</translation>
+    </message>
+    <message>
+        <source>pass</source>
+        <translation>bestanden</translation>
+    </message>
+    <message>
+        <source>fail</source>
+        <translation>nicht bestanden</translation>
+    </message>
+    <message>
+        <source>not judged</source>
+        <translation>nicht bewertet</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Karte</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Lieferung</translation>
+    </message>
+    <message>
+        <source>Delivery to files</source>
+        <translation>Lieferung in Dateien</translation>
+    </message>
+    <message>
+        <source>Timing, channel %1</source>
+        <translation>Zeitverhalten, Kanal %1</translation>
+    </message>
+    <message>
+        <source>Host latency</source>
+        <translation>Rechnerlatenz</translation>
+    </message>
+    <message>
+        <source>%1 failed frames</source>
+        <translation>%1 fehlerhafte Bilder</translation>
+    </message>
+    <message>
+        <source>%1 frames never fetched</source>
+        <translation>%1 nie geholte Bilder</translation>
+    </message>
+    <message>
+        <source>no frame fetched</source>
+        <translation>kein Bild geholt</translation>
+    </message>
+    <message>
+        <source>%1 frames not stored</source>
+        <translation>%1 nicht gespeicherte Bilder</translation>
+    </message>
+    <message>
+        <source>%1 late card intervals</source>
+        <translation>%1 verspätete Kartenintervalle</translation>
+    </message>
+    <message>
+        <source>%1 interrupts lost (not stamped: by identifiers)</source>
+        <translation>%1 verlorene Interrupts (ohne Stempel: nach Kennungen)</translation>
+    </message>
+    <message>
+        <source>no card time</source>
+        <translation>keine Kartenzeit</translation>
+    </message>
+    <message>
+        <source>max %1 ms</source>
+        <translation>max. %1 ms</translation>
+    </message>
+    <message>
+        <source>Failed: %1, %2</source>
+        <translation>Fehlgeschlagen: %1, %2</translation>
+    </message>
+    <message>
+        <source>Card period</source>
+        <translation>Kartenperiode</translation>
+    </message>
+    <message>
+        <source>Card interval median</source>
+        <translation>Kartenintervall Median</translation>
+    </message>
+    <message>
+        <source>Card interval p99</source>
+        <translation>Kartenintervall p99</translation>
+    </message>
+    <message>
+        <source>Card interval max</source>
+        <translation>Kartenintervall Maximum</translation>
+    </message>
+    <message>
+        <source>Host latency median</source>
+        <translation>Rechnerlatenz Median</translation>
+    </message>
+    <message>
+        <source>Host latency p99</source>
+        <translation>Rechnerlatenz p99</translation>
+    </message>
+    <message>
+        <source>Host latency max</source>
+        <translation>Rechnerlatenz Maximum</translation>
+    </message>
     <message>
         <source>Channel %1: interrupts</source>
         <translation>Kanal %1: Interrupts</translation>
@@ -447,12 +616,8 @@ Möchten Sie ihn jetzt abbrechen?</translation>
 <context>
     <name>FailureKind</name>
     <message>
-        <source>late interrupt on channel 1</source>
-        <translation>verspäteter Interrupt auf Kanal 1</translation>
-    </message>
-    <message>
-        <source>late interrupt on channel 2</source>
-        <translation>verspäteter Interrupt auf Kanal 2</translation>
+        <source>late card interval on channel 1</source>
+        <translation>verspätetes Kartenintervall auf Kanal 1</translation>
     </message>
     <message>
         <source>interrupts lost by identifiers</source>

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The GUI thread's cost of one new frame once the DMA transfer has completed:
-// the copy into the picture, the pixmap, the label update and one repaint,
-// at three frame sizes, against a plain memcpy of the same bytes into a
-// reused buffer in the same run. "allocs", "large" (of 64 KiB or more) and
-// "bytes" count the heap per frame. Beside it, the copy alone, and the
-// obvious code that writes into the picture the label still shows. With
-// statistics: the same frame verified against its stamp while it is copied,
-// and counted, as the engine does once a run has begun.
+// the copy into the picture and the repaint of the picture's part of the
+// window's label, drawn from the picture into the backing store, at three
+// frame sizes, against a plain memcpy of the same bytes into a reused buffer
+// in the same run. "allocs", "large" (of 64 KiB or more) and "bytes" count
+// the heap per frame. Beside it: the frame fitted into a 1280 x 1024 label,
+// the copy alone, the obvious code that writes into the picture on display,
+// and the way frames were shown before (a pixmap made from the picture, set
+// on a plain label). With statistics: the same frame verified against its
+// stamp while it is copied, and counted, as the engine does once a run has
+// begun.
 
 #include <QApplication>
 #include <QImage>
@@ -25,6 +28,7 @@
 #include "FrameVerification.h"
 #include "HeapCount.h"
 #include "ImagePictures.h"
+#include "PictureView.h"
 
 namespace {
 
@@ -49,15 +53,16 @@ struct RunStatistics {
     FrameStatistics statistics{channel1, channel2, channel1Count};
 };
 
-// The label as the window shows it, on screen and of the frame's size.
+// The window's label at 100 %, on screen and of the frame's size, or of the
+// given size with the frame fitted into it.
 struct Display {
-    Display(int width, int height) : pixels(cardPixels(width, height))
+    Display(int width, int height, QSize labelSize = {}) : pixels(cardPixels(width, height))
     {
         fitPicture(image, {uint32_t(width), uint32_t(height)});
-        // As the window's label: covered by its picture, no background.
-        label.setAttribute(Qt::WA_OpaquePaintEvent);
-        label.resize(width, height);
-        label.show();
+        view.resize(labelSize.isEmpty() ? QSize(width, height) : labelSize);
+        if (!labelSize.isEmpty())
+            view.fitToWindow();
+        view.show();
         QApplication::processEvents();
         // The first frame makes the second picture.
         show();
@@ -68,8 +73,7 @@ struct Display {
     void show()
     {
         takeFrame(image, spare, pixels.data());
-        label.setPixmap(QPixmap::fromImage(*image));
-        label.repaint();
+        repaint();
     }
 
     // With statistics and verification on.
@@ -84,8 +88,7 @@ struct Display {
             std::abort();
         run.statistics.transferred(250000);
         run.statistics.checked(check, FrameId, reader.fields().frameId, reader.fields().channel);
-        label.setPixmap(QPixmap::fromImage(*image));
-        label.repaint();
+        repaint();
     }
 
     // The obvious code: the frame written into the picture on display.
@@ -95,8 +98,23 @@ struct Display {
         for (int i = 0; i < image->height(); ++i)
             std::memcpy(image->scanLine(i), reinterpret_cast<const uchar *>(pixels.data()) + size_t(i) * lineBytes,
                         lineBytes);
+        repaint();
+    }
+
+    // As frames were shown before: a pixmap of the picture on a plain label.
+    void showThroughAPixmap()
+    {
+        takeFrame(image, spare, pixels.data());
         label.setPixmap(QPixmap::fromImage(*image));
         label.repaint();
+    }
+
+    // The label is given the picture, which asks for a paint of the
+    // picture's part; here that paint is done at once.
+    void repaint()
+    {
+        view.setPicture(*image);
+        view.repaint(view.pictureRect());
     }
 
     // Between two frames the display server takes what was flushed and the
@@ -104,6 +122,7 @@ struct Display {
     static void betweenFrames() { QApplication::sync(); }
 
     std::vector<uint32_t> pixels;
+    PictureView view;
     QLabel label;
     std::unique_ptr<QImage> image;
     std::unique_ptr<QImage> spare;
@@ -119,10 +138,13 @@ void report(benchmark::State &state, const HeapCount &perRun, size_t frameBytes)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
 }
 
+// The fitted label: about the window's at 1280 x 1024.
+constexpr QSize FittedLabel(1280, 1024);
+
 template <void (Display::*showFrame)()>
-void frames(benchmark::State &state)
+void frames(benchmark::State &state, QSize labelSize = {})
 {
-    Display display(int(state.range(0)), int(state.range(1)));
+    Display display(int(state.range(0)), int(state.range(1)), labelSize);
     HeapCount allocated;
     for (auto _ : state) {
         const HeapCount start = heapCount();
@@ -141,12 +163,37 @@ void NewFrameWithStatistics(benchmark::State &state) { frames<&Display::showVeri
 
 void NewFrameIntoTheShownPicture(benchmark::State &state) { frames<&Display::showInTheShownPicture>(state); }
 
+void NewFrameFitted(benchmark::State &state) { frames<&Display::show>(state, FittedLabel); }
+
+void NewFrameThroughAPixmap(benchmark::State &state)
+{
+    // The label of the frame's size, on screen instead of the picture label.
+    Display display(int(state.range(0)), int(state.range(1)));
+    display.view.hide();
+    // Sharing no picture, as the label did not before.
+    display.view.setPicture(QImage());
+    display.label.setAttribute(Qt::WA_OpaquePaintEvent);
+    display.label.resize(display.image->size());
+    display.label.show();
+    QApplication::processEvents();
+    HeapCount allocated;
+    for (auto _ : state) {
+        const HeapCount start = heapCount();
+        display.showThroughAPixmap();
+        allocated += heapCountSince(start);
+        state.PauseTiming();
+        Display::betweenFrames();
+        state.ResumeTiming();
+    }
+    report(state, allocated, display.pixels.size() * 4);
+}
+
 // The program's own part of it: the copy into the picture not on display.
 void FrameCopyOnly(benchmark::State &state)
 {
     Display display(int(state.range(0)), int(state.range(1)));
     // Without a label update both pictures would take turns on display.
-    display.label.clear();
+    display.view.setPicture(QImage());
     const HeapCount start = heapCount();
     for (auto _ : state)
         takeFrame(display.image, display.spare, display.pixels.data());
@@ -175,6 +222,8 @@ BENCHMARK(NewFrame)->Apply(frameSizes);
 BENCHMARK(NewFrameWithStatistics)->Apply(frameSizes);
 BENCHMARK(FrameCopyOnly)->Apply(frameSizes);
 BENCHMARK(NewFrameIntoTheShownPicture)->Apply(frameSizes);
+BENCHMARK(NewFrameFitted)->Apply(frameSizes);
+BENCHMARK(NewFrameThroughAPixmap)->Apply(frameSizes);
 BENCHMARK(PlainMemcpy)->Apply(frameSizes);
 
 }  // namespace

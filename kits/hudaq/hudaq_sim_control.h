@@ -254,7 +254,7 @@ typedef struct HudaqSimFrameInfo {
     uint32_t height;
     uint32_t pattern;   /* HudaqSimPattern */
     uint32_t dualPixel; /* VIDEO_DUAL_PIXEL was set in VIDEO_CONTROL_A */
-    int64_t timeNs;     /* model time of the frame */
+    int64_t timeNs;     /* model time the frame was due */
 } HudaqSimFrameInfo;
 
 /* The newest of the last 256 frames with that identifier: 0, or -1 if none. */

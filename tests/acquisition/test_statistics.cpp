@@ -7,6 +7,7 @@
 #include "EngineRun.h"
 #include "RegisterAccess.h"
 #include "RunReport.h"
+#include "RunVerdict.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -64,6 +65,15 @@ private:
 
 using Statistics = EngineRun;
 
+PartVerdict timingOfChannel1(const Verdict &verdict)
+{
+    for (const PartVerdict &p : verdict.parts)
+        if (p.part == VerdictPart::Timing && p.channel == 1)
+            return p;
+    ADD_FAILURE() << "no timing part of channel 1";
+    return {};
+}
+
 }  // namespace
 
 TEST_F(Statistics, CleanRunCountsEveryFrameExactlyAndSaysSoInItsSummary)
@@ -83,21 +93,26 @@ TEST_F(Statistics, CleanRunCountsEveryFrameExactlyAndSaysSoInItsSummary)
     EXPECT_EQ(s.channels[0].late, 0u);
     EXPECT_EQ(s.channels[0].lostByIdentifiers, 0u);
     EXPECT_EQ(s.channels[1].lostByIdentifiers, std::nullopt) << "channel 2 has no identifiers";
-    EXPECT_EQ(s.fetched, 30u);
-    EXPECT_EQ(s.verified, 30u);
-    EXPECT_EQ(s.repeats, 1u);
-    EXPECT_EQ(s.identifierGaps + s.notStamped + s.torn + s.wrongChannel + s.identifierMismatches + s.wrongFrames +
-                  s.sizeChanges + s.stuck + s.transferFailures() + s.stored + s.storeFailures,
+    EXPECT_EQ(s.count(RunCounter::Fetched), 30u);
+    EXPECT_EQ(s.count(RunCounter::Verified), 30u);
+    EXPECT_EQ(s.count(RunCounter::Repeats), 1u);
+    EXPECT_EQ(s.count(RunCounter::IdentifierGaps) + s.count(RunCounter::NotStamped) + s.count(RunCounter::Torn) + s.count(RunCounter::WrongChannel) + s.count(RunCounter::IdentifierMismatches) + s.count(RunCounter::WrongFrames) +
+                  s.count(RunCounter::SizeChanges) + s.count(RunCounter::StuckFrames) + s.transferFailures() + s.count(RunCounter::Stored) + s.count(RunCounter::StoreFailures),
               0u);
     EXPECT_EQ(s.transfer.count, 30u);
     EXPECT_TRUE(failed(s).empty());
-    const RunVerdict verdict = runVerdict(s);
-    EXPECT_EQ(verdict.verdict, Verdict::Verified);
-    EXPECT_EQ(verdictText(verdict), "All frames verified");
+    EXPECT_TRUE(judge(s, {}, {}).passed());
+    // The card stamps each frame at its due time: its own clock keeps the period.
+    EXPECT_EQ(s.count(RunCounter::LateCardIntervals), 0u);
+    // Within the stamp's millisecond over the run's 29 intervals.
+    EXPECT_NEAR(double(s.cardPeriodNs), 33333333.0, 1e6 / 29);
 
     std::vector<LoggedLine> logged = lines();
-    ASSERT_GE(logged.size(), 3u);
-    logged.erase(logged.begin(), logged.end() - 3);
+    ASSERT_GE(logged.size(), 4u);
+    logged.erase(logged.begin(), logged.end() - 4);
+    // The timing figures follow on a line of their own.
+    EXPECT_TRUE(logged.back().text.starts_with("Timing: card period 33.3")) << logged.back().text;
+    logged.pop_back();
     EXPECT_EQ(logged,
               (std::vector<LoggedLine>{
                   {Info, "Channel 1: interrupts 30, 30.00 fps, interval median 33.33 ms, p99 33.33 ms, late 0, lost 0."},
@@ -109,7 +124,7 @@ TEST_F(Statistics, CleanRunCountsEveryFrameExactlyAndSaysSoInItsSummary)
     EXPECT_EQ(milliseconds(s.transfer.median), "0.26");
 }
 
-TEST_F(Statistics, PollsSlowerThanTheCardCountGapsThatInformAndNeverFail)
+TEST_F(Statistics, PollsSlowerThanTheCardCountFramesNeverFetchedAgainstDelivery)
 {
     ASSERT_NO_FATAL_FAILURE(begin("width=64,height=48,rate2=0"));
     for (int i = 0; i < 10; ++i) {
@@ -118,10 +133,18 @@ TEST_F(Statistics, PollsSlowerThanTheCardCountGapsThatInformAndNeverFail)
         poll();
     }
     const StatisticsSnapshot s = end();
-    EXPECT_EQ(s.fetched, 10u);
-    EXPECT_EQ(s.identifierGaps, 9u) << "one frame between two polls, the first poll's own not counted";
+    EXPECT_EQ(s.count(RunCounter::Fetched), 10u);
+    EXPECT_EQ(s.count(RunCounter::IdentifierGaps), 9u) << "one frame between two polls, the first poll's own not counted";
     EXPECT_EQ(s.channels[0].lostByIdentifiers, 0u);
-    EXPECT_EQ(runVerdict(s).verdict, Verdict::Verified);
+    EXPECT_TRUE(failed(s).empty()) << "no failure of the card";
+    const Verdict verdict = judge(s, {}, {});
+    EXPECT_EQ(verdict.parts[0].outcome, Outcome::Pass) << "card";
+    ASSERT_EQ(verdict.parts[1].part, VerdictPart::Delivery);
+    EXPECT_EQ(verdict.parts[1].outcome, Outcome::Fail);
+    EXPECT_EQ(verdict.parts[1].figure, 9);
+    Thresholds allowed;
+    allowed.maxMissed = 9;
+    EXPECT_TRUE(judge(s, allowed, {}).passed());
 }
 
 struct FaultCase {
@@ -147,9 +170,9 @@ TEST_P(StatisticsFault, IsCountedAsItsOwnFailureAndLoggedOnceAtItsFirst)
 
     EXPECT_EQ(failed(s), c.kinds);
     EXPECT_EQ(firstFailureLines(lines()), c.kinds);
-    const RunVerdict verdict = runVerdict(s);
-    ASSERT_EQ(verdict.verdict, Verdict::Failed);
-    EXPECT_TRUE(c.kinds.contains(verdict.firstFailure));
+    const Verdict verdict = judge(s, {}, {});
+    EXPECT_FALSE(verdict.passed());
+    EXPECT_EQ(verdict.parts[0].outcome, Outcome::Fail) << "the card part";
     c.counts(s);
 }
 
@@ -158,45 +181,47 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FaultCase{"dmahang", "width=64,height=48", HUDAQ_SIM_FAULT_DMAHANG, {FailureKind::TimeOut},
                   [](const StatisticsSnapshot &s) {
-                      EXPECT_EQ(s.timeOuts, 6u);
-                      EXPECT_EQ(s.fetched, 0u);
+                      EXPECT_EQ(s.count(RunCounter::TimeOuts), 6u);
+                      EXPECT_EQ(s.count(RunCounter::Fetched), 0u);
                       EXPECT_EQ(s.channels[0].late, 0u);
                   }},
         FaultCase{"dmalate", "width=64,height=48", HUDAQ_SIM_FAULT_DMALATE, {FailureKind::TimeOut},
                   [](const StatisticsSnapshot &s) {
-                      EXPECT_EQ(s.timeOuts, 6u);
-                      EXPECT_EQ(s.fetched, 0u);
+                      EXPECT_EQ(s.count(RunCounter::TimeOuts), 6u);
+                      EXPECT_EQ(s.count(RunCounter::Fetched), 0u);
                   }},
         FaultCase{"dmainfo", "width=64,height=48", HUDAQ_SIM_FAULT_DMAINFO, {FailureKind::NoDmaInfo},
                   [](const StatisticsSnapshot &s) {
-                      EXPECT_EQ(s.noDmaInfo, 6u);
+                      EXPECT_EQ(s.count(RunCounter::NoDmaInformation), 6u);
                       EXPECT_EQ(s.transferFailures(), 6u);
                   }},
         FaultCase{"wrongid", "width=64,height=48", HUDAQ_SIM_FAULT_WRONGID, {FailureKind::WrongFrame},
                   [](const StatisticsSnapshot &s) {
-                      EXPECT_EQ(s.wrongFrames, 6u);
-                      EXPECT_EQ(s.fetched, 0u);
+                      EXPECT_EQ(s.count(RunCounter::WrongFrames), 6u);
+                      EXPECT_EQ(s.count(RunCounter::Fetched), 0u);
                   }},
         FaultCase{"stuckid", "width=64,height=48", HUDAQ_SIM_FAULT_STUCKID, {FailureKind::StuckIdentifier},
                   [](const StatisticsSnapshot &s) {
-                      EXPECT_EQ(s.fetched, 1u);
-                      EXPECT_EQ(s.repeats, 5u);
-                      EXPECT_EQ(s.stuck, 1u);
+                      EXPECT_EQ(s.count(RunCounter::Fetched), 1u);
+                      EXPECT_EQ(s.count(RunCounter::Repeats), 5u);
+                      // Five frames held back; the first interrupt after the
+                      // identifier may be its own, so four are counted.
+                      EXPECT_EQ(s.count(RunCounter::StuckFrames), 4u);
                       EXPECT_EQ(s.channels[0].lostByIdentifiers, std::nullopt) << "identifiers that count no frames";
                   }},
         FaultCase{"resize", "width=64,height=48,resizeevery=1", HUDAQ_SIM_FAULT_RESIZE, {FailureKind::SizeChange},
                   [](const StatisticsSnapshot &s) {
-                      EXPECT_EQ(s.sizeChanges, 5u);
-                      EXPECT_EQ(s.verified, 6u);
+                      EXPECT_EQ(s.count(RunCounter::SizeChanges), 5u);
+                      EXPECT_EQ(s.count(RunCounter::Verified), 6u);
                   }},
         FaultCase{"oversize", "width=64,height=48,buffer=1", HUDAQ_SIM_FAULT_OVERSIZE, {FailureKind::Refused},
                   [](const StatisticsSnapshot &s) {
-                      EXPECT_EQ(s.refused, 6u);
-                      EXPECT_EQ(s.fetched, 0u);
+                      EXPECT_EQ(s.count(RunCounter::Refused), 6u);
+                      EXPECT_EQ(s.count(RunCounter::Fetched), 0u);
                   }}),
     [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
 
-TEST_F(Statistics, LostInterruptsShowAsLateIntervalsAndInTheIdentifiers)
+TEST_F(Statistics, LostInterruptsShowAsLateHostIntervalsAndFailDeliveryByTheIdentifiers)
 {
     ASSERT_NO_FATAL_FAILURE(begin("width=64,height=48,rate2=0"));
     // A second of frames gives the median the late intervals are held against.
@@ -217,10 +242,19 @@ TEST_F(Statistics, LostInterruptsShowAsLateIntervalsAndInTheIdentifiers)
     EXPECT_EQ(s.channels[0].late, 10u);
     EXPECT_EQ(s.channels[0].lostByTiming, 10u);
     EXPECT_EQ(s.channels[0].lost(), 10u);
-    EXPECT_EQ(failed(s), (std::set{FailureKind::LateChannel1, FailureKind::LostByIdentifiers}));
-    EXPECT_EQ(firstFailureLines(lines()), (std::set{FailureKind::LateChannel1, FailureKind::LostByIdentifiers}));
-    EXPECT_EQ(s.fetched, 32u);
-    EXPECT_EQ(s.identifierGaps, 20u) << "the polls paused, which only informs";
+    // The card's own clock kept time: the host intervals are late, the card's are not.
+    EXPECT_EQ(s.count(RunCounter::LateCardIntervals), 0u);
+    EXPECT_EQ(failed(s), (std::set{FailureKind::LostByIdentifiers}));
+    EXPECT_EQ(firstFailureLines(lines()), (std::set{FailureKind::LostByIdentifiers}));
+    // Stamped frames: the card's clock passes timing; every frame the
+    // identifiers show produced but never fetched fails delivery.
+    const Verdict verdict = judge(s, {}, {});
+    EXPECT_EQ(timingOfChannel1(verdict).outcome, Outcome::Pass);
+    ASSERT_EQ(verdict.parts[1].part, VerdictPart::Delivery);
+    EXPECT_EQ(verdict.parts[1].outcome, Outcome::Fail);
+    EXPECT_EQ(verdict.parts[1].figure, 20);
+    EXPECT_EQ(s.count(RunCounter::Fetched), 32u);
+    EXPECT_EQ(s.count(RunCounter::IdentifierGaps), 20u) << "the polls paused, which only informs";
 }
 
 TEST_F(Statistics, AFrameWhoseSizeChangesBetweenItsReadsIsNeverVerified)
@@ -246,8 +280,8 @@ TEST_F(Statistics, AFrameWhoseSizeChangesBetweenItsReadsIsNeverVerified)
     ASSERT_NE(frame.pixels, nullptr);
     EXPECT_EQ(frame.check, FrameCheck::Torn);
     const StatisticsSnapshot s = end();
-    EXPECT_EQ(s.verified, 1u);
-    EXPECT_EQ(s.torn, 1u);
+    EXPECT_EQ(s.count(RunCounter::Verified), 1u);
+    EXPECT_EQ(s.count(RunCounter::Torn), 1u);
 }
 
 TEST_F(Statistics, OnePixelChangedAfterTheCardWroteItMakesTheFrameTorn)
@@ -260,12 +294,11 @@ TEST_F(Statistics, OnePixelChangedAfterTheCardWroteItMakesTheFrameTorn)
         ASSERT_NO_FATAL_FAILURE(framesPolled(1));
     }
     const StatisticsSnapshot s = end();
-    EXPECT_EQ(s.verified, 2u);
-    EXPECT_EQ(s.torn, 1u);
+    EXPECT_EQ(s.count(RunCounter::Verified), 2u);
+    EXPECT_EQ(s.count(RunCounter::Torn), 1u);
     EXPECT_EQ(failed(s), std::set{FailureKind::Torn});
-    const RunVerdict verdict = runVerdict(s);
-    EXPECT_EQ(verdict.firstFailure, FailureKind::Torn);
-    EXPECT_EQ(verdictText(verdict), "Failed: torn frame at " + seconds(verdict.firstFailureAtNs) + " s");
+    const Verdict verdict = judge(s, {}, {});
+    EXPECT_EQ(partLine(verdict.parts[0]), "card: FAIL, failed frames 1, at most 0 (torn 1)");
     EXPECT_EQ(firstFailureLines(lines()), std::set{FailureKind::Torn});
 }
 
@@ -278,11 +311,11 @@ TEST_F(Statistics, FramesWithoutAStampAreNotStampedAndNoFailure)
 
     const StatisticsSnapshot s = end();
 
-    EXPECT_EQ(s.notStamped, 3u);
-    EXPECT_EQ(s.verified, 0u);
+    EXPECT_EQ(s.count(RunCounter::NotStamped), 3u);
+    EXPECT_EQ(s.count(RunCounter::Verified), 0u);
     EXPECT_TRUE(failed(s).empty());
-    EXPECT_EQ(runVerdict(s).verdict, Verdict::NotStamped);
-    EXPECT_EQ(verdictText(runVerdict(s)), "Not stamped");
+    EXPECT_TRUE(judge(s, {}, {}).passed());
+    EXPECT_EQ(timingOfChannel1(judge(s, {}, {})).reason, Reason::IdentifiersOnly) << "no card time without a stamp";
 }
 
 TEST_F(Statistics, FetchingOnEachInterruptFetchesEveryFrameOnItsOwnThread)
@@ -297,17 +330,17 @@ TEST_F(Statistics, FetchingOnEachInterruptFetchesEveryFrameOnItsOwnThread)
     for (uint64_t i = 1; i <= 10; ++i) {
         ASSERT_NO_FATAL_FAILURE(frame());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (engine->statistics().snapshot().fetched < i)
+        while (engine->statistics().snapshot().count(RunCounter::Fetched) < i)
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "frame " << i << " not fetched";
     }
     engine->stopVideo(false);
 
     const StatisticsSnapshot s = engine->statistics().snapshot();
     EXPECT_FALSE(s.running);
-    EXPECT_EQ(s.fetched, 10u);
-    EXPECT_EQ(s.verified, 10u);
-    EXPECT_EQ(s.identifierGaps, 0u);
-    EXPECT_EQ(s.repeats, 0u);
+    EXPECT_EQ(s.count(RunCounter::Fetched), 10u);
+    EXPECT_EQ(s.count(RunCounter::Verified), 10u);
+    EXPECT_EQ(s.count(RunCounter::IdentifierGaps), 0u);
+    EXPECT_EQ(s.count(RunCounter::Repeats), 0u);
     EXPECT_EQ(s.channels[0].interrupts, 10u);
     EXPECT_EQ(stats(0, VIDEO_CONTROL_A).lastValue, videoStopWord(false));
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -151,20 +152,56 @@ TEST(LogHistogram, BucketsAreContiguousAndAtMostAnEighthOfAnOctaveWide)
     EXPECT_EQ(LogHistogram::bucketOf(UINT64_MAX), LogHistogram::BucketCount - 1);
 }
 
-TEST(LogHistogram, PercentilesAreTheMeansOfTheirBucketsWithinMinAndMax)
+struct PercentileCase {
+    const char *name;
+    std::vector<uint64_t> values;
+};
+
+// The exact value at fraction q: the ceil(q n)-th smallest.
+uint64_t exactQuantile(std::vector<uint64_t> values, double q)
 {
+    std::sort(values.begin(), values.end());
+    const size_t rank = std::clamp<size_t>(size_t(std::ceil(q * double(values.size()))), 1, values.size());
+    return values[rank - 1];
+}
+
+std::vector<uint64_t> spread(uint64_t from, uint64_t to, int count)
+{
+    std::vector<uint64_t> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(from + (to - from) * uint64_t(i) / uint64_t(count - 1));
+    return values;
+}
+
+TEST(LogHistogram, PercentilesAreWithinOnePercentAndMinAndMaxExact)
+{
+    std::vector<uint64_t> transfers1080p = spread(9000000, 12970000, 1000);  // 9 ms to 12.97 ms, evenly
+    std::vector<uint64_t> twoValues(98, 1000000);
+    twoValues.push_back(5000000);
+    twoValues.push_back(9000000);
+    const PercentileCase cases[] = {
+        {"even_1080p_transfers", transfers1080p},
+        {"two_values_and_outliers", twoValues},
+        {"small_ns", spread(1, 300, 300)},
+        {"wide", spread(1000, 4000000000ull, 5000)},
+    };
+    for (const PercentileCase &c : cases) {
+        LogHistogram h;
+        for (uint64_t v : c.values)
+            h.record(v);
+        const DurationSummary s = h.summary();
+        EXPECT_EQ(s.count, c.values.size()) << c.name;
+        EXPECT_EQ(s.min, *std::min_element(c.values.begin(), c.values.end())) << c.name;
+        EXPECT_EQ(s.max, *std::max_element(c.values.begin(), c.values.end())) << c.name;
+        for (const auto &[q, got] : {std::pair{0.5, s.median}, std::pair{0.99, s.p99}}) {
+            const double exact = double(exactQuantile(c.values, q));
+            EXPECT_LE(std::fabs(double(got) - exact), exact / 100) << c.name << " q " << q << ": " << got
+                                                                   << " against " << exact;
+        }
+    }
     LogHistogram h;
     EXPECT_EQ(h.summary().median, 0u);
-    for (int i = 0; i < 98; ++i)
-        h.record(1000000 + uint64_t(i % 2));  // 1 ms and 1 ms + 1 ns
-    h.record(5000000);
-    h.record(9000000);
-    const DurationSummary s = h.summary();
-    EXPECT_EQ(s.count, 100u);
-    EXPECT_EQ(s.min, 1000000u);
-    EXPECT_EQ(s.median, 1000000u);
-    EXPECT_EQ(s.p99, 5000000u);
-    EXPECT_EQ(s.max, 9000000u);
+    h.record(5);
     h.reset();
     EXPECT_EQ(h.summary().count, 0u);
 }
@@ -224,10 +261,10 @@ TEST(StatisticsCsv, OneColumnPerHeaderFieldAndTheCountersInThem)
     StatisticsSnapshot s;
     s.elapsedNs = 2500000000;
     s.channels[0].interrupts = 75;
-    s.fetched = 70;
-    s.verified = 69;
-    s.torn = 1;
-    s.timeOuts = 2;
+    s.count(RunCounter::Fetched) = 70;
+    s.count(RunCounter::Verified) = 69;
+    s.count(RunCounter::Torn) = 1;
+    s.count(RunCounter::TimeOuts) = 2;
     s.transfer.median = 1250000;
     const std::string header = statisticsCsvHeader();
     const std::string row = statisticsCsvRow(s);
@@ -252,22 +289,7 @@ TEST(StatisticsCsv, OneColumnPerHeaderFieldAndTheCountersInThem)
     EXPECT_EQ(value("fetched"), "70");
     EXPECT_EQ(value("verified"), "69");
     EXPECT_EQ(value("torn"), "1");
-    EXPECT_EQ(value("time_out"), "2");
+    EXPECT_EQ(value("time_outs"), "2");
     EXPECT_EQ(value("transfer_p50_ms"), "1.25");
 }
 
-TEST(RunVerdict, TheFirstFailureInTimeIsNamed)
-{
-    StatisticsSnapshot s;
-    EXPECT_EQ(runVerdict(s).verdict, Verdict::NothingFetched);
-    s.verified = 3;
-    EXPECT_EQ(runVerdict(s).verdict, Verdict::Verified);
-    s.notStamped = 1;
-    EXPECT_EQ(runVerdict(s).verdict, Verdict::NotStamped);
-    s.failures[size_t(FailureKind::TimeOut)] = {4, 2000000000};
-    s.failures[size_t(FailureKind::Torn)] = {1, 1500000000};
-    const RunVerdict v = runVerdict(s);
-    EXPECT_EQ(v.verdict, Verdict::Failed);
-    EXPECT_EQ(v.firstFailure, FailureKind::Torn);
-    EXPECT_EQ(verdictText(v), "Failed: torn frame at 1.500 s");
-}

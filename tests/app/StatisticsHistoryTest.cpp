@@ -26,8 +26,8 @@ StatisticsSnapshot at(int64_t elapsedNs, uint64_t channel1, uint64_t channel2 = 
     s.elapsedNs = elapsedNs;
     s.channels[0].interrupts = channel1;
     s.channels[1].interrupts = channel2;
-    s.fetched = channel1;
-    s.verified = channel1;
+    s.count(RunCounter::Fetched) = channel1;
+    s.count(RunCounter::Verified) = channel1;
     return s;
 }
 

@@ -164,6 +164,9 @@ TEST_F(StatisticsView, ShowsTheCountsOfAShortRunAndRefreshesEachSecond)
     EXPECT_EQ(shown[QStringLiteral("Channel 2: interrupts")], QString::number(snapshot().channels[1].interrupts));
     EXPECT_EQ(shown[QStringLiteral("Frames fetched")], QStringLiteral("10"));
     EXPECT_EQ(shown[QStringLiteral("Verified")], QStringLiteral("10"));
+    EXPECT_EQ(shown[QStringLiteral("Card")], QStringLiteral("pass: 0 failed frames"));
+    EXPECT_EQ(shown[QStringLiteral("Delivery")], QStringLiteral("pass: 0 frames never fetched"));
+    EXPECT_EQ(shown[QStringLiteral("Timing, channel 2")], QStringLiteral("not judged: no card time"));
     for (const char *zero : {"Not stamped", "Torn", "Wrong channel", "Stamp identifier mismatches", "Repeats (no new frame ready)",
                              "Wrong frames", "Stuck identifiers", "Size changes", "Channel 1: interrupts lost",
                              "Channel 2: interrupts lost", "Transfer failures: time-out"})
@@ -312,8 +315,8 @@ TEST_F(StatisticsView, ClosedItRunsNoTimerAndTakesNothing)
     // Opened again, it shows the run as it is now at once.
     open();
     EXPECT_TRUE(refreshTimer()->isActive());
-    EXPECT_EQ(shownCounts()[QStringLiteral("Frames fetched")], QString::number(snapshot().fetched));
-    EXPECT_GE(snapshot().fetched, uint64_t(FramesPerSecond));
+    EXPECT_EQ(shownCounts()[QStringLiteral("Frames fetched")], QString::number(snapshot().count(RunCounter::Fetched)));
+    EXPECT_GE(snapshot().count(RunCounter::Fetched), uint64_t(FramesPerSecond));
 }
 
 TEST_F(StatisticsView, TheFirstFailureIsNamedAndItsCountersAreRed)
@@ -329,13 +332,19 @@ TEST_F(StatisticsView, TheFirstFailureIsNamedAndItsCountersAreRed)
     open();
 
     const StatisticsSnapshot s = snapshot();
-    const RunVerdict verdict = runVerdict(s);
-    ASSERT_EQ(verdict.verdict, Verdict::Failed);
+    const Verdict verdict = windowVerdict(s);
+    ASSERT_FALSE(verdict.passed());
     ASSERT_NE(s.failure(FailureKind::LostByIdentifiers).count, 0u);
     const QColor red(0xff, 0xcd, 0xd2);
-    // In English the window says what the log says.
-    EXPECT_EQ(row(QStringLiteral("Verdict"))->text().toStdString(), verdictText(verdict));
+    // In English the window names the failure as the log does.
+    EXPECT_EQ(row(QStringLiteral("Verdict"))->text().toStdString(),
+              "Failed: " + std::string(failureName(FailureKind::LostByIdentifiers)) + " at " +
+                  seconds(s.failure(FailureKind::LostByIdentifiers).firstAtNs) + " s");
     EXPECT_EQ(row(QStringLiteral("Verdict"))->background().color(), red);
+    // The part that failed is red; the card's own part passed.
+    EXPECT_EQ(row(QStringLiteral("Delivery"))->background().color(), red);
+    EXPECT_EQ(row(QStringLiteral("Timing, channel 1"))->background().color(), QColor(0xc8, 0xe6, 0xc9));
+    EXPECT_EQ(row(QStringLiteral("Card"))->background().color(), QColor(0xc8, 0xe6, 0xc9));
     QTableWidgetItem *lost = row(QStringLiteral("Channel 1: interrupts lost by identifiers"));
     ASSERT_NE(lost, nullptr);
     EXPECT_EQ(lost->background().color(), red);
@@ -367,6 +376,32 @@ TEST_F(StatisticsView, InGermanTheMenuFollowsAndTheWindowIsTranslated)
     }
     EXPECT_EQ(entryTextAfterLanguageChange(), QStringLiteral("Frame statistics"));
     QDir::setCurrent(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// Every counter of the table has its row, with its own value, marked red
+// exactly when it counts a failure that happened.
+TEST(StatisticsTableRows, EveryCounterShowsItsOwnValueAndItsFailureTone)
+{
+    StatisticsSnapshot s;
+    constexpr uint64_t Base = 1000;
+    for (int c = 0; c < RunCounterCount; ++c)
+        s.counts[size_t(c)] = Base + uint64_t(c);
+    const QList<TableRow> rows = statisticsRows(s);
+    for (const CounterRow &counter : CounterTable) {
+        const QString value = QString::number(Base + uint64_t(counter.counter));
+        int seen = 0;
+        for (const TableRow &row : rows) {
+            if (row.value != value)
+                continue;
+            ++seen;
+            EXPECT_EQ(row.tone == RowTone::Failure, counter.failure.has_value()) << counter.key;
+        }
+        EXPECT_EQ(seen, 1) << counter.key << " shown once, with its own value";
+    }
 }
 
 }  // namespace

@@ -4,15 +4,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPixmap>
 #include <QTimer>
 #include <QTimerEvent>
 
 #include <cstdlib>
 
+#include "PictureView.h"
 #include "acquisition/RunReport.h"
-
-namespace {
 
 QImage withoutFourthByte(const QImage &picture)
 {
@@ -24,8 +22,6 @@ QImage withoutFourthByte(const QImage &picture)
     }
     return rgb;
 }
-
-}  // namespace
 
 void VideoWindow::SetUp()
 {
@@ -105,7 +101,7 @@ HudaqSimRegisterStats VideoWindow::stats(int region, uint32_t offset) const
     return s;
 }
 
-QImage VideoWindow::shown() const { return withoutFourthByte(label()->pixmap().toImage()); }
+QImage VideoWindow::shown() const { return withoutFourthByte(qobject_cast<PictureView *>(label())->picture()); }
 
 QImage VideoWindow::cardPicture(uint32_t frameId) const
 {

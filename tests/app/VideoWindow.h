@@ -26,6 +26,10 @@ class QAction;
 class QLabel;
 class QTimer;
 
+// The picture's colours: every pixel without its fourth byte, which a card's
+// word may carry but which is no colour.
+QImage withoutFourthByte(const QImage &picture);
+
 // 320 x 200 frames, channel 1 at 30 and channel 2 at 25 frames per second.
 inline constexpr char VideoCard[] = "width=320,height=200,rate1=30,rate2=25";
 

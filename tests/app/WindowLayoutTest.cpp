@@ -60,11 +60,13 @@ TEST_F(WindowLayout, MenusShowExactlyTheUsersEntries)
         titles << action->text();
         entries.push_back(visibleEntries(action->menu()));
     }
-    // The form's three menus as they are, then the statistics menu.
-    EXPECT_EQ(titles, (QStringList{"Command", "Tools", "Help", "Statistics"}));
+    // The form's three menus in their order, "Save picture" added to the
+    // first and the picture's view before Help, then the statistics menu.
+    EXPECT_EQ(titles, (QStringList{"Command", "Tools", "View", "Help", "Statistics"}));
     const std::vector<QStringList> expected = {
-        {"Exit app"},
+        {"Save picture\u2026", "Exit app"},
         {"Start Video", "Stop Video", "Settings", "Store bitmaps", "Dual pixel"},
+        {"Fit to window", "100 %", "Zoom in", "Zoom out"},
         {"User manual", "About"},
         {"Frame statistics"},
     };
@@ -121,8 +123,8 @@ TEST_F(WindowLayout, ShortcutsAndKeyPressesDoNothing)
         spies.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
     const QString title = window->windowTitle();
 
+    // Ctrl+S saves the picture (PictureMenusTest).
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_A);
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QApplication::processEvents();

@@ -14,6 +14,7 @@
 
 #include "ModalAnswer.h"
 #include "Pelvar_TestGui.h"
+#include "PictureView.h"
 #include "Winsock.h"
 #include "logging/TgtQt.h"
 
@@ -42,7 +43,7 @@ QImage startupImage()
     std::srand(1);
     const Pelvar_TestGui window;
     const QLabel *label = window.findChild<QLabel *>(QStringLiteral("Lbl_Image"));
-    return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    return qobject_cast<const PictureView *>(label)->picture().convertToFormat(QImage::Format_RGB32);
 }
 
 TEST(WindowStartup, ImageIsTheSameNoiseSquareAtEveryStart)

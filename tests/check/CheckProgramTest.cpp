@@ -6,6 +6,7 @@
 #include "CheckProcess.h"
 #include "ImagingTestSupport.h"
 #include "RunReport.h"
+#include "RunCounters.h"
 #include "StatisticsCsv.h"
 #include "hudaq_sim_control.h"
 
@@ -48,11 +49,13 @@ bool contains(const std::string &text, const std::string &part)
 
 // Every counter the JSON promises, by section.
 const std::vector<std::string> ChannelCounters = {"interrupts", "fps", "intervals", "late", "lost_by_timing", "lost"};
-const std::vector<std::string> FrameCounters = {
-    "fetched", "verified", "not_stamped", "torn", "wrong_channel", "identifier_mismatches",
-    "identifier_gaps", "not_fetched_in_time", "repeats", "wrong_frames", "size_changes", "stuck_identifiers",
-    "transfer_failures", "no_dma_information", "time_outs", "refused", "no_resources", "stored",
-    "store_failures", "transfer"};
+std::vector<std::string> frameCounters()
+{
+    std::vector<std::string> keys = {"frames_missed", "failed_frames", "transfer_failures", "transfer"};
+    for (const CounterRow &row : CounterTable)
+        keys.push_back(row.key);
+    return keys;
+}
 
 TEST(CheckRun, CleanRunPassesWithExactCountsAndWritesEveryCounterAndARowASecond)
 {
@@ -64,25 +67,31 @@ TEST(CheckRun, CleanRunPassesWithExactCountsAndWritesEveryCounterAndARowASecond)
     ASSERT_TRUE(end.exited) << end.err;
     EXPECT_EQ(end.exitCode, 0) << end.out << end.err;
     EXPECT_TRUE(contains(end.out, "quorvel-check: PASS")) << end.out;
-    EXPECT_TRUE(contains(end.out, "Frames verdict: All frames verified.")) << end.out;
+    EXPECT_TRUE(contains(end.out, "card: PASS, failed frames 0, at most 0.")) << end.out;
+    EXPECT_TRUE(contains(end.out, "timing channel 1: PASS, ")) << end.out;
 
     const json result = readJson(dir / "run.json");
     EXPECT_EQ(result["verdict"], "pass");
     EXPECT_EQ(result["exit_code"], 0);
+    EXPECT_EQ(result["schema_version"], 2);
+    EXPECT_EQ(result["run_end"]["kind"], "completed");
     EXPECT_EQ(result["first_failure"], nullptr);
+    for (const char *key : {"start_utc", "host", "device_library", "hudaq_sim", "load_average_start",
+                            "load_average_end"})
+        EXPECT_TRUE(result["context"].contains(key)) << key;
+    EXPECT_EQ(result["context"]["hudaq_sim"], CalmCard);
+    EXPECT_EQ(result["options"]["max_late"], 1000);
+    for (const json &part : result["parts"])
+        EXPECT_NE(part["outcome"], "fail") << part.dump();
     for (const json &channel : result["channels"])
         for (const std::string &counter : ChannelCounters)
             EXPECT_TRUE(channel.contains(counter)) << counter;
     EXPECT_EQ(result["channels"][0]["lost_by_identifiers"], 0);
     const json &frames = result["frames"];
-    for (const std::string &counter : FrameCounters)
+    for (const std::string &counter : frameCounters())
         EXPECT_TRUE(frames.contains(counter)) << counter;
-    for (int kind = 0; kind < FailureKindCount; ++kind) {
-        const FailureKind k = FailureKind(kind);
-        if (k == FailureKind::LateChannel1 || k == FailureKind::LateChannel2)
-            continue;
-        EXPECT_EQ(result["failures"][failureKey(k)]["count"], 0) << failureKey(k);
-    }
+    for (int kind = 0; kind < FailureKindCount; ++kind)
+        EXPECT_EQ(result["failures"][failureKey(FailureKind(kind))]["count"], 0) << failureKey(FailureKind(kind));
 
     // Every channel 1 interrupt is a frame fetched and verified, or one the
     // machine could not fetch in time (whose next poll may then find the
@@ -90,9 +99,9 @@ TEST(CheckRun, CleanRunPassesWithExactCountsAndWritesEveryCounterAndARowASecond)
     const uint64_t fetched = frames["fetched"];
     EXPECT_GT(fetched, 0u);
     EXPECT_EQ(frames["verified"], fetched);
-    EXPECT_EQ(fetched + uint64_t(frames["not_fetched_in_time"]), uint64_t(result["channels"][0]["interrupts"]));
+    EXPECT_EQ(fetched + uint64_t(frames["frames_missed"]), uint64_t(result["channels"][0]["interrupts"]));
     for (const char *zero : {"not_stamped", "torn", "wrong_channel", "identifier_mismatches", "wrong_frames",
-                             "size_changes", "stuck_identifiers", "transfer_failures"})
+                             "size_changes", "stuck_frames", "transfer_failures"})
         EXPECT_EQ(frames[zero], 0) << zero;
 
     const std::vector<std::string> rows = lines(readTextFile(dir / "run.csv"));
@@ -130,6 +139,8 @@ TEST_P(CheckFault, FailsWithItsOwnReasonInSummaryJsonAndLog)
     EXPECT_EQ(end.exitCode, 1) << end.out << end.err;
     const std::string name = failureName(c.failure);
     EXPECT_TRUE(contains(end.out, "quorvel-check: FAIL")) << end.out;
+    EXPECT_FALSE(contains(end.out, "quorvel-check: PASS")) << end.out;
+    EXPECT_TRUE(contains(end.out, "Fail: card: FAIL") || contains(end.out, "Fail: delivery: FAIL")) << end.out;
     EXPECT_TRUE(contains(end.out, "  " + name + ": ")) << end.out;
 
     const json result = readJson(dir / "run.json");
@@ -154,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"wrongid", "fault=wrongid", FailureKind::WrongFrame},
                       FaultCase{"stuckid", "fault=stuckid", FailureKind::StuckIdentifier},
                       FaultCase{"resize", "fault=resize,resizeevery=5", FailureKind::SizeChange},
-                      FaultCase{"oversize", "fault=oversize", FailureKind::Refused}),
+                      FaultCase{"oversize", "fault=oversize", FailureKind::Refused},
+                      FaultCase{"noresources", "fault=noresources", FailureKind::NoResources}),
     [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
 
 struct NoCardCase {
@@ -181,8 +193,8 @@ TEST_P(CheckNoCard, EndsWithThreeAndTheLogsReasonOnStandardError)
     const json result = readJson(dir / "run.json");
     EXPECT_EQ(result["verdict"], "no card");
     EXPECT_EQ(result["exit_code"], 3);
-    ASSERT_EQ(result["reasons"].size(), 1u);
-    const std::string reason = result["reasons"][0];
+    ASSERT_GE(result["reasons"].size(), 1u);
+    const std::string reason = result["reasons"].back();
     EXPECT_FALSE(reason.empty());
     EXPECT_TRUE(contains(end.err, reason)) << end.err;
     EXPECT_TRUE(contains(end.out, "NO CARD: " + reason)) << end.out;
@@ -202,8 +214,8 @@ TEST(CheckRun, RateOutsideItsToleranceFails)
         runCheckProcess(dir, {"--duration", "2s", "--rate1", "30", "--json", "run.json", "--quiet"}, "rate1=25");
     ASSERT_TRUE(end.exited) << end.err;
     EXPECT_EQ(end.exitCode, 1) << end.out;
-    EXPECT_TRUE(contains(end.out, "Fail: channel 1 rate ")) << end.out;
-    EXPECT_FALSE(contains(end.out, "Fail: channel 2 rate ")) << end.out;
+    EXPECT_TRUE(contains(end.out, "Fail: rates channel 1: FAIL, ")) << end.out;
+    EXPECT_FALSE(contains(end.out, "Fail: rates channel 2")) << end.out;
     const json result = readJson(dir / "run.json");
     EXPECT_EQ(result["channels"][0]["rate_ok"], false);
     EXPECT_EQ(result["channels"][1]["rate_ok"], nullptr) << "no rate expected";
@@ -274,9 +286,12 @@ TEST(CheckSignal, FirstSigintStopsCleanlyWithCompleteOutputsAndTheVerdictSoFar)
     process.signal(SIGINT);
     const CheckEnd end = process.wait(RunTimeout);
     ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_TRUE(contains(end.out, "quorvel-check: INTERRUPTED, ")) << end.out;
     EXPECT_TRUE(contains(end.out, "stopped by a signal")) << end.out;
     const json result = readJson(dir / "run.json");
-    EXPECT_EQ(end.exitCode, result["exit_code"]) << end.out;
+    EXPECT_EQ(end.exitCode, 4) << "a stopped run is never a pass";
+    EXPECT_EQ(result["exit_code"], 4);
+    EXPECT_EQ(result["verdict"], "interrupted");
     EXPECT_EQ(result["stopped_by_signal"], true);
     EXPECT_GT(result["frames"]["fetched"], 0);
     const std::vector<std::string> rows = lines(readTextFile(dir / "run.csv"));
@@ -360,6 +375,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"rate_negative", {"--rate1", "-5"}, 2, "--rate1"},
         UsageCase{"empty_json", {"--json", ""}, 2, "--json"},
         UsageCase{"unwritable_json", {"--json", "/nonexistent/run.json"}, 2, "--json: cannot write"},
+        UsageCase{"json_on_a_directory", {"--json", "."}, 2, "--json: \".\" is a directory"},
+        UsageCase{"json_on_a_device", {"--json", "/dev/null"}, 2, "is a character device"},
+        UsageCase{"two_outputs_one_file", {"--json", "./run.csv"}, 2, "--csv and --json name the same file"},
+        UsageCase{"frame_log_on_the_csv", {"--frame-log", "run.csv"}, 2, "--csv and --frame-log name the same file"},
+        UsageCase{"duration_beyond_a_week", {"--duration", "2562048h"}, 2, "--duration: takes"},
+        UsageCase{"frames_overflowing", {"--frames", "99999999999999999999"}, 2, "--frames: takes"},
+        UsageCase{"max_late_overflowing", {"--max-late", "18446744073709551616"}, 2, "--max-late: takes"},
+        UsageCase{"rate1_zero", {"--rate1", "0"}, 2, "--rate1: takes"},
         UsageCase{"store_on_a_file", {"--store", "stdout.txt"}, 2, "cannot store frames"}),
     [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
@@ -378,8 +401,9 @@ TEST(CheckUsage, HelpAndVersionEndWithZero)
     ScratchDirectory dir;
     const CheckEnd help = runCheckProcess(dir, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char *option : {"--duration", "--frames", "--rate1", "--rate2", "--max-late", "--max-failures",
-                               "--store", "--dual-pixel", "--csv", "--json", "--quiet", "--log-dir", "--version"})
+    for (const char *option : {"--duration", "--frames", "--timeout", "--rate1", "--rate2", "--max-late",
+                               "--max-failures", "--max-missed", "--max-latency", "--store", "--dual-pixel", "--csv",
+                               "--json", "--frame-log", "--quiet", "--log-dir", "--version", "4 interrupted"})
         EXPECT_TRUE(contains(help.out, option)) << option;
     const CheckEnd version = runCheckProcess(dir, {"--version"});
     EXPECT_EQ(version.exitCode, 0);

@@ -124,7 +124,7 @@ void CardModel::runUntil(uint64_t target)
             completeDma();
         for (int c = 0; c < 2; ++c)
             if (channels_[c].nextDue() == t)
-                produceFrame(c + 1);
+                produceFrame(c + 1, t);
         // After the events of the same moment: an interrupt beats a time-out.
         irq_.expire(t);
     }
@@ -235,7 +235,7 @@ void CardModel::frameSize(uint32_t sequence, uint32_t *width, uint32_t *height) 
     *height = h;
 }
 
-void CardModel::produceFrame(int channel)
+void CardModel::produceFrame(int channel, uint64_t due)
 {
     channels_[channel - 1].tick();
     if (channel == 2) {
@@ -255,7 +255,7 @@ void CardModel::produceFrame(int channel)
     setOwned(FrameFormat, frameFormat(width, height));
     setOwned(FrameId, id);
     const bool dual = regs_.value(VideoControlA) & CardDualPixel;
-    frames_.record({id, sequence, 1, width, height, config_.pattern, dual, int64_t(clock_.now())});
+    frames_.record({id, sequence, 1, width, height, config_.pattern, dual, int64_t(due)});
     raise(CardFrameCh1);
 }
 

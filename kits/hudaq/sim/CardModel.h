@@ -76,7 +76,9 @@ private:
     void autoAdvance();
     void cardThread();
 
-    void produceFrame(int channel);
+    // A frame of channel 1 carries its due time, as a hardware clock would
+    // stamp it however late the card thread ran.
+    void produceFrame(int channel, uint64_t due);
     void frameSize(uint32_t sequence, uint32_t *width, uint32_t *height) const;
     void raise(uint32_t bits);
     void startDma();

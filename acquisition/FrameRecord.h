@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// One row of the per-frame record: what one poll of channel 1's frame came
+// to, handed by the fetching thread to a sink that must return at once (the
+// check tool's sink queues it for its writer thread).
+
+#include <cstdint>
+
+enum class FrameOutcome : uint8_t {
+    Verified,
+    NotStamped,
+    Torn,
+    WrongChannel,
+    IdentifierMismatch,
+    Repeat,
+    WrongFrame,
+    Refused,
+    NoDmaInformation,
+    TimeOut,
+    NoResources,
+};
+
+// The outcome's machine key, as the record's result column says it.
+const char *frameOutcomeKey(FrameOutcome outcome);
+
+struct FrameRecord {
+    uint64_t index = 0;          // polls of the run, from 0
+    uint32_t frameId = 0;        // FRAME_ID read (0 without resources)
+    int64_t hostNs = 0;          // when the poll began, from the run's start
+    int64_t hostIntervalNs = -1; // since the previous poll; -1 for the first
+    bool stamped = false;        // the card times below are valid
+    uint32_t cardMs = 0;         // the stamp's card time
+    int64_t cardIntervalMs = -1; // since the previous stamped frame; -1 for none
+    int64_t transferNs = -1;     // -1: no transfer
+    FrameOutcome outcome = FrameOutcome::Repeat;
+};
+
+class FrameRecordSink {
+public:
+    virtual ~FrameRecordSink() = default;
+    // The fetching thread: must not block for long.
+    virtual void record(const FrameRecord &row) noexcept = 0;
+};

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the window offers around its picture: the "View" menu with the zoom
+// (fit, 100 %, zoom in and out, also on the keyboard) before the Help menu,
+// "Save picture..." in
+// the Command menu, and in the status bar, beside the frame counts, the
+// pixel under the mouse and the scale. The zoom chosen lasts while the
+// program runs and is written nowhere. Its texts follow the language: the
+// menus are made with the main window, before the translations are loaded.
+
+#include <QObject>
+
+class PictureView;
+class QAction;
+class QEvent;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QPoint;
+
+class PictureMenus : public QObject {
+    Q_OBJECT
+
+public:
+    // Adds the View menu to the window's menu bar before the menu
+    // beforeMenu, "Save picture..." to fileMenu before its entry before, and
+    // the read-outs to the status bar.
+    void addTo(QMainWindow *window, PictureView *view, QMenu *fileMenu, QAction *before, QMenu *beforeMenu);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *addAction(QMenu *menu, const char *name, QList<QKeySequence> keys);
+    void setTexts();
+    void showScale();
+    void showPixel(QPoint pixel);
+    void savePicture();
+
+    QMainWindow *window_ = nullptr;
+    PictureView *view_ = nullptr;
+    QMenu *viewMenu_ = nullptr;
+    QAction *fit_ = nullptr;
+    QAction *actualSize_ = nullptr;
+    QAction *zoomIn_ = nullptr;
+    QAction *zoomOut_ = nullptr;
+    QAction *save_ = nullptr;
+    QLabel *pixel_ = nullptr;
+    QLabel *scale_ = nullptr;
+};

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PictureView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ZoomSteps.h"
+
+namespace {
+
+// Larger than any screen: the layout gives the label all the room it has.
+constexpr int RoomWanted = 1 << 15;
+// Screen pixels an arrow of a scroll bar moves the picture.
+constexpr int ScrollStep = 20;
+
+}  // namespace
+
+PictureView::PictureView(QWidget *parent)
+    : QLabel(parent), horizontal_(new QScrollBar(Qt::Horizontal, this)), vertical_(new QScrollBar(Qt::Vertical, this))
+{
+    // Every pixel of the label is painted here, picture or background: Qt
+    // need not fill the window's background under it at every frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    for (QScrollBar *bar : {horizontal_, vertical_}) {
+        bar->hide();
+        bar->setSingleStep(ScrollStep);
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            update(viewport().rect);
+            if (pointer_)
+                point(*pointer_);
+        });
+    }
+}
+
+void PictureView::setPicture(const QImage &picture)
+{
+    const bool sameSize = picture.size() == picture_.size();
+    picture_ = picture;
+    if (!text().isEmpty())
+        setText(QString());
+    if (sameSize) {
+        update(pictureRect() & viewport().rect);
+    } else {
+        placeScrollBars(QPointF(picture_.width() / 2.0, picture_.height() / 2.0));
+        update();
+        if (fitting_)
+            emit scaleChanged();
+    }
+    if (pointer_)
+        point(*pointer_);
+}
+
+void PictureView::fitToWindow()
+{
+    changeZoom(true, fixedScale_);
+}
+
+void PictureView::setScale(double scale)
+{
+    changeZoom(false, std::clamp(scale, zoom::SmallestStep, zoom::LargestStep));
+}
+
+double PictureView::scale() const
+{
+    return fitting_ ? zoom::fitScale(picture_.size(), size()) : fixedScale_;
+}
+
+std::optional<QPoint> PictureView::pixelAt(QPointF point) const
+{
+    const QRect target = pictureRect();
+    // The screen pixel under the point; a QRectF would take in its right
+    // and bottom edges, the first pixels of the scroll bars.
+    const QPoint screenPixel(int(std::floor(point.x())), int(std::floor(point.y())));
+    if (target.isEmpty() || !viewport().rect.contains(screenPixel))
+        return std::nullopt;
+    const int x = int(std::floor((point.x() - target.x()) * picture_.width() / target.width()));
+    const int y = int(std::floor((point.y() - target.y()) * picture_.height() / target.height()));
+    if (x < 0 || y < 0 || x >= picture_.width() || y >= picture_.height())
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+QSize PictureView::sizeHint() const
+{
+    return {RoomWanted, RoomWanted};
+}
+
+QSize PictureView::minimumSizeHint() const
+{
+    return {1, 1};
+}
+
+void PictureView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    draw(painter, event->rect());
+}
+
+void PictureView::draw(QPainter &painter, const QRect &exposed) const
+{
+    const QRect target = pictureRect();
+    const QRect drawn = exposed & viewport().rect & target;
+    if (!drawn.isEmpty()) {
+        // A clip of one rectangle: the paint event's own excludes the scroll
+        // bars, and Qt copies the picture line by line only into a
+        // rectangle, otherwise it blends it span by span on several threads.
+        painter.save();
+        painter.setClipRect(drawn);
+        if (target.size() == picture_.size()) {
+            painter.drawImage(drawn.topLeft(), picture_, drawn.translated(-target.topLeft()));
+        } else {
+            // The whole pixels under the exposed part.
+            const double scaleX = double(target.width()) / picture_.width();
+            const double scaleY = double(target.height()) / picture_.height();
+            const QRect source = QRectF((drawn.x() - target.x()) / scaleX, (drawn.y() - target.y()) / scaleY,
+                                        drawn.width() / scaleX, drawn.height() / scaleY)
+                                     .toAlignedRect() &
+                                 picture_.rect();
+            const QRectF covering(target.x() + source.x() * scaleX, target.y() + source.y() * scaleY,
+                                  source.width() * scaleX, source.height() * scaleY);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, !zoom::sharp(scale()));
+            painter.drawImage(covering, picture_, QRectF(source));
+        }
+        painter.restore();
+    }
+    // Around the picture, and the corner between two scroll bars.
+    const QBrush background = palette().window();
+    for (const QRect &part : QRegion(exposed) - QRegion(drawn))
+        painter.fillRect(part, background);
+}
+
+void PictureView::resizeEvent(QResizeEvent *event)
+{
+    const QPointF centre = centreOfView();
+    QLabel::resizeEvent(event);
+    placeScrollBars(centre);
+    if (fitting_)
+        emit scaleChanged();
+}
+
+void PictureView::mouseMoveEvent(QMouseEvent *event)
+{
+    pointer_ = event->position();
+    point(*pointer_);
+    QLabel::mouseMoveEvent(event);
+}
+
+void PictureView::leaveEvent(QEvent *event)
+{
+    pointer_.reset();
+    emit pointerLeft();
+    QLabel::leaveEvent(event);
+}
+
+void PictureView::wheelEvent(QWheelEvent *event)
+{
+    // Over the picture as over its scroll bars.
+    QScrollBar *bar = event->angleDelta().x() != 0 ? horizontal_ : vertical_;
+    if (bar->isVisible())
+        QApplication::sendEvent(bar, event);
+    else
+        event->ignore();
+}
+
+QSize PictureView::shownSize() const
+{
+    if (picture_.isNull())
+        return {};
+    const double s = scale();
+    return {std::max(1, qRound(picture_.width() * s)), std::max(1, qRound(picture_.height() * s))};
+}
+
+PictureView::Viewport PictureView::viewport() const
+{
+    const QSize area = size();
+    const QSize shown = shownSize();
+    const int barWidth = vertical_->sizeHint().width();
+    const int barHeight = horizontal_->sizeHint().height();
+    // A bar for one direction takes room from the other, which may then
+    // need one too.
+    Viewport viewport;
+    if (!fitting_) {
+        for (int pass = 0; pass < 2; ++pass) {
+            viewport.across = shown.width() > area.width() - (viewport.down ? barWidth : 0);
+            viewport.down = shown.height() > area.height() - (viewport.across ? barHeight : 0);
+        }
+    }
+    viewport.rect = QRect(0, 0, area.width() - (viewport.down ? barWidth : 0),
+                          area.height() - (viewport.across ? barHeight : 0));
+    return viewport;
+}
+
+QRect PictureView::pictureRect() const
+{
+    const QSize shown = shownSize();
+    const QRect view = viewport().rect;
+    const int x = shown.width() <= view.width() ? (view.width() - shown.width()) / 2 : -horizontal_->value();
+    const int y = shown.height() <= view.height() ? (view.height() - shown.height()) / 2 : -vertical_->value();
+    return {QPoint(x, y), shown};
+}
+
+QPointF PictureView::centreOfView() const
+{
+    const QRect target = pictureRect();
+    if (target.isEmpty())
+        return {};
+    const QRect view = viewport().rect;
+    return {(view.width() / 2.0 - target.x()) * picture_.width() / target.width(),
+            (view.height() / 2.0 - target.y()) * picture_.height() / target.height()};
+}
+
+void PictureView::placeScrollBars(QPointF centre)
+{
+    const Viewport placed = viewport();
+    const QRect view = placed.rect;
+    const QSize shown = shownSize();
+    horizontal_->setGeometry(0, view.height(), view.width(), horizontal_->sizeHint().height());
+    vertical_->setGeometry(view.width(), 0, vertical_->sizeHint().width(), view.height());
+    horizontal_->setRange(0, std::max(0, shown.width() - view.width()));
+    vertical_->setRange(0, std::max(0, shown.height() - view.height()));
+    horizontal_->setPageStep(std::max(1, view.width()));
+    vertical_->setPageStep(std::max(1, view.height()));
+    if (!picture_.isNull()) {
+        horizontal_->setValue(qRound(centre.x() * shown.width() / picture_.width() - view.width() / 2.0));
+        vertical_->setValue(qRound(centre.y() * shown.height() / picture_.height() - view.height() / 2.0));
+    }
+    horizontal_->setVisible(placed.across);
+    vertical_->setVisible(placed.down);
+}
+
+void PictureView::changeZoom(bool fit, double scale)
+{
+    const QPointF centre = centreOfView();
+    fitting_ = fit;
+    fixedScale_ = scale;
+    placeScrollBars(centre);
+    update();
+    emit scaleChanged();
+    if (pointer_)
+        point(*pointer_);
+}
+
+void PictureView::point(QPointF position)
+{
+    if (const std::optional<QPoint> pixel = pixelAt(position))
+        emit pointedAt(*pixel);
+    else
+        emit pointerLeft();
+}

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The window's picture label, Lbl_Image: draws the frame on display straight
+// into the window's backing store, only where it was exposed, at the zoom
+// chosen (fit to the label or a fixed scale with scroll bars), and tells
+// which pixel of the picture the mouse points at.
+//
+// It shares the pixels of the picture it shows, as a pixmap made from it
+// would on the raster platforms: the next frame must be written into another
+// picture (ImagePictures alternates two), or Qt copies this one first.
+
+#include <QImage>
+#include <QLabel>
+
+#include <optional>
+
+class QPainter;
+class QScrollBar;
+
+class PictureView : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit PictureView(QWidget *parent = nullptr);
+
+    // Shows picture from the next paint on; only the picture's part of the
+    // label is repainted. Like setPixmap, it replaces the label's text.
+    void setPicture(const QImage &picture);
+    const QImage &picture() const { return picture_; }
+
+    // Fit: the whole picture in the label, its aspect kept. Otherwise a
+    // fixed scale, with scroll bars where the picture is larger.
+    void fitToWindow();
+    void setScale(double scale);
+    bool fitting() const { return fitting_; }
+    // The scale the picture is drawn at now.
+    double scale() const;
+
+    // Where the picture lies on the label: centred where it is smaller than
+    // the label, scrolled where it is larger.
+    QRect pictureRect() const;
+    // The picture's pixel under point (the label's coordinates); none
+    // outside the picture or over a scroll bar.
+    std::optional<QPoint> pixelAt(QPointF point) const;
+    // Draws the label's exposed part, and nothing else: the picture where
+    // it lies there, the background around it. The paint event's work.
+    void draw(QPainter &painter, const QRect &exposed) const;
+
+    // Takes whatever room its layout gives, so that the picture can be
+    // fitted or scrolled there; never grows the window to the picture.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void scaleChanged();
+    // The pixel the mouse points at, again for each new picture while the
+    // mouse rests; pointerLeft when it is over no pixel any more.
+    void pointedAt(QPoint pixel);
+    void pointerLeft();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    // The label's part the picture is seen in, without the scroll bars
+    // that the picture's size on screen needs there.
+    struct Viewport {
+        QRect rect;
+        bool across = false;
+        bool down = false;
+    };
+    Viewport viewport() const;
+    // The picture's size on screen, in whole pixels.
+    QSize shownSize() const;
+    // Shows or hides the scroll bars and sets their ranges, keeping the
+    // picture's point at the centre of the label where it was.
+    void placeScrollBars(QPointF centre);
+    QPointF centreOfView() const;
+    void changeZoom(bool fit, double scale);
+    void point(QPointF position);
+
+    QImage picture_;
+    bool fitting_ = false;
+    double fixedScale_ = 1.0;
+    QScrollBar *horizontal_;
+    QScrollBar *vertical_;
+    std::optional<QPointF> pointer_;
+};

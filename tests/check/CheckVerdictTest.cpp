@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The verdict a script acts on, from quorvel-check as a process on the
+// simulated card: runs that used to pass, hang or contradict themselves
+// fail, end or say why; a stopped run is never a pass; a clean run on a
+// busy machine passes; the per-frame record matches the JSON; a result file
+// that cannot be committed fails the run in every output alike.
+
+#include "CheckProcess.h"
+#include "RunCounters.h"
+#include "SmallFileSystem.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr auto RunTimeout = 120s;
+constexpr auto LogTimeout = 60s;
+// Frames far enough apart that a loaded machine does not run two into one
+// interrupt.
+constexpr char CalmCard[] = "rate1=10,rate2=5";
+
+bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+json readJson(const std::filesystem::path &path) { return json::parse(readTextFile(path)); }
+
+struct IssueCase {
+    const char *name;
+    const char *sim;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char *said;  // on standard output, or for exit 2 on standard error
+};
+
+void PrintTo(const IssueCase &c, std::ostream *out) { *out << c.name; }
+
+class CheckIssue : public ::testing::TestWithParam<IssueCase> {};
+
+TEST_P(CheckIssue, EndsWithItsCodeAndSaysWhyWithoutContradiction)
+{
+    const IssueCase &c = GetParam();
+    ScratchDirectory dir;
+    std::filesystem::create_symlink("/dev/null", dir / "null-link");
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("--quiet");
+    const CheckEnd end = runCheckProcess(dir, arguments, c.sim);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, c.exitCode) << end.out << end.err;
+    EXPECT_TRUE(contains(c.exitCode == 2 ? end.err : end.out, c.said)) << end.out << end.err;
+    if (c.exitCode != 0) {
+        EXPECT_FALSE(contains(end.out, "quorvel-check: PASS")) << "the verdict never contradicts its parts: " << end.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Issues, CheckIssue,
+    ::testing::Values(
+        // Transfers slower than the frames: frames never fetched fail delivery.
+        IssueCase{"unfetched_frames_fail", "bandwidth=20", {"--duration", "3s"}, 1,
+                  "delivery: FAIL, frames never fetched "},
+        // Runs by frames end by their time bound.
+        IssueCase{"dmahang_ends", "fault=dmahang", {"--frames", "10", "--timeout", "3s"}, 1,
+                  "goal not reached: 0 of 10 frames in 3.000 s"},
+        IssueCase{"dmainfo_ends", "fault=dmainfo", {"--frames", "10", "--timeout", "3s"}, 1,
+                  "goal not reached: 0 of 10 frames"},
+        IssueCase{"wrongid_ends", "fault=wrongid", {"--frames", "10", "--timeout", "3s"}, 1,
+                  "goal not reached: 0 of 10 frames"},
+        IssueCase{"no_frames_ends", "rate1=0", {"--frames", "10", "--timeout", "3s"}, 1,
+                  "goal not reached: 0 of 10 frames"},
+        // Each frame a stuck identifier held back is a failed frame.
+        IssueCase{"stuck_frames_counted", "fault=stuckid", {"--duration", "3s", "--max-failures", "1", "--max-late", "5"},
+                  1, "card: FAIL, failed frames "},
+        // A special file is refused before the card is opened (no card would be exit 3).
+        IssueCase{"link_to_a_device_refused", "fault=nocard", {"--csv", "null-link"}, 2,
+                  "--csv: \"null-link\" is a link to a character device, not a regular file"},
+        IssueCase{"device_refused", "fault=nocard", {"--frame-log", "/dev/null"}, 2, "is a character device"},
+        // The missing resources are named in the verdict.
+        IssueCase{"noresources_named", "fault=noresources", {"--duration", "2s"}, 1, "(no resources "}),
+    [](const ::testing::TestParamInfo<IssueCase> &info) { return std::string(info.param.name); });
+
+TEST(CheckEnds, ARunByFramesOnAHungTransferEndsByItsDefaultBound)
+{
+    ScratchDirectory dir;
+    const CheckEnd end = runCheckProcess(dir, {"--frames", "10", "--json", "run.json", "--quiet"}, "fault=dmahang");
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.out;
+    EXPECT_TRUE(contains(end.out, "quorvel-check: FAIL, ")) << end.out;
+    EXPECT_TRUE(contains(end.out, "goal not reached: 0 of 10 frames in ")) << end.out;
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(result["run_end"]["kind"], "goal_not_reached");
+    EXPECT_EQ(result["exit_code"], 1);
+}
+
+TEST(CheckEnds, SigtermBeforeTheGoalIsExitFourWithTheVerdictSoFar)
+{
+    ScratchDirectory dir;
+    CheckProcess process(dir, {"--frames", "100000", "--json", "run.json", "--quiet"}, CalmCard);
+    ASSERT_TRUE(process.waitForLog("Loading frame #", LogTimeout));
+    process.signal(SIGTERM);
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 4) << end.out;
+    EXPECT_TRUE(contains(end.out, "quorvel-check: INTERRUPTED, ")) << end.out;
+    EXPECT_TRUE(contains(end.out, "card: PASS")) << "the parts so far: " << end.out;
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(result["verdict"], "interrupted");
+    EXPECT_EQ(result["exit_code"], 4);
+    EXPECT_FALSE(result["parts"].empty());
+}
+
+TEST(CheckEnds, TheLoadersReasonIsOnStandardErrorWithoutACard)
+{
+    ScratchDirectory dir;
+    std::ofstream(dir / "libempty.so").flush();
+    CheckProcess process(dir, {"--quiet"}, "", (dir / "libempty.so").string());
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, 3);
+    EXPECT_TRUE(contains(end.err, "file too short")) << end.err;
+    EXPECT_TRUE(contains(end.err, "no HUDAQ device")) << end.err;
+}
+
+// Two processes that spin until killed, or for at most a few minutes
+// should the test not get to kill them.
+class BusyLoops {
+public:
+    BusyLoops()
+    {
+        for (pid_t &pid : pids_) {
+            pid = fork();
+            if (pid == 0) {
+                alarm(300);
+                volatile uint64_t spins = 0;
+                for (;;)
+                    spins = spins + 1;
+            }
+        }
+    }
+    ~BusyLoops()
+    {
+        for (const pid_t pid : pids_) {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    BusyLoops(const BusyLoops &) = delete;
+    BusyLoops &operator=(const BusyLoops &) = delete;
+
+private:
+    pid_t pids_[2] = {-1, -1};
+};
+
+TEST(CheckBusyMachine, ACleanRunBesideTwoBusyLoopsPassesAndReportsHostLatency)
+{
+    ScratchDirectory dir;
+    const BusyLoops busy;
+    // Eleven seconds: long enough for one plain progress line on output
+    // that is not a terminal.
+    const CheckEnd end = runCheckProcess(dir, {"--duration", "11s", "--json", "run.json"}, CalmCard);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.out;
+    EXPECT_TRUE(contains(end.out, "latency: NOT JUDGED, host latency reported only (median ")) << end.out;
+    EXPECT_TRUE(contains(end.out, "quorvel-check: running, 10s/11s  fetched ")) << end.out;
+    const json result = readJson(dir / "run.json");
+    EXPECT_GT(result["timing"]["host_latency"]["count"], 0);
+    EXPECT_EQ(result["verdict"], "pass");
+}
+
+// The per-frame record's rows by their result column.
+std::map<std::string, uint64_t> rowsByResult(const std::string &text, std::vector<uint64_t> *frameIds)
+{
+    std::map<std::string, uint64_t> counts;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "index,channel,frame_id,host_time_ms,host_interval_ms,card_time_ms,card_interval_ms,transfer_ms,"
+                    "result");
+    for (uint64_t index = 0; std::getline(in, line); ++index) {
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');)
+            cells.push_back(cell);
+        EXPECT_EQ(cells.size(), 9u) << line;
+        if (cells.size() != 9)
+            continue;
+        EXPECT_EQ(cells[0], std::to_string(index)) << "one row per poll, in order";
+        ++counts[cells[8]];
+        if (cells[8] == "verified")
+            frameIds->push_back(std::stoull(cells[2]));
+    }
+    return counts;
+}
+
+TEST(CheckFrameLog, OneRowPerPollWhoseCountsMatchTheJson)
+{
+    ScratchDirectory dir;
+    const CheckEnd end =
+        runCheckProcess(dir, {"--frames", "40", "--frame-log", "frames.csv", "--json", "run.json", "--quiet"}, CalmCard);
+    ASSERT_TRUE(end.exited) << end.err;
+    const json result = readJson(dir / "run.json");
+    std::vector<uint64_t> ids;
+    const std::map<std::string, uint64_t> rows = rowsByResult(readTextFile(dir / "frames.csv"), &ids);
+    const json &frames = result["frames"];
+    EXPECT_EQ(frames["verified"], 40);
+    EXPECT_EQ(rows.count("verified") ? rows.at("verified") : 0, uint64_t(frames["verified"]));
+    EXPECT_EQ(rows.count("repeat") ? rows.at("repeat") : 0, uint64_t(frames["repeats"]));
+    // The identifiers of the frames fetched: each once, in order, their
+    // steps the gaps the JSON counts.
+    ASSERT_EQ(ids.size(), 40u);
+    uint64_t gaps = 0;
+    for (size_t i = 1; i < ids.size(); ++i) {
+        ASSERT_GT(ids[i], ids[i - 1]);
+        gaps += ids[i] - ids[i - 1] - 1;
+    }
+    EXPECT_EQ(gaps, uint64_t(frames["identifier_gaps"]));
+}
+
+struct CommitCase {
+    const char *name;
+    const char *option;  // the output put on the full file system
+};
+
+void PrintTo(const CommitCase &c, std::ostream *out) { *out << c.name; }
+
+class CheckCommit : public ::testing::TestWithParam<CommitCase> {};
+
+TEST_P(CheckCommit, AFullDiskTurnsAPassIntoAFailInExitCodeSummaryAndJson)
+{
+    const CommitCase &c = GetParam();
+    SmallFileSystem disk(64 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    disk.fill("filler");
+    ScratchDirectory dir;
+    const std::string onDisk = disk.path() + "/result";
+    std::vector<std::string> arguments = {"--frames", "20", "--max-late", "1000", "--quiet", c.option, onDisk};
+    const bool jsonOnDisk = std::string(c.option) == "--json";
+    if (!jsonOnDisk)
+        arguments.insert(arguments.end(), {"--json", (dir / "run.json").string()});
+    const CheckEnd end = runCheckProcess(dir, arguments, CalmCard);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.out << end.err;
+    EXPECT_TRUE(contains(end.out, "quorvel-check: FAIL, ")) << end.out;
+    EXPECT_TRUE(contains(end.out, "results: FAIL, ")) << end.out;
+    EXPECT_TRUE(contains(end.err, "cannot write \"" + onDisk + "\"")) << end.err;
+    EXPECT_FALSE(std::filesystem::exists(onDisk));
+    if (jsonOnDisk)
+        return;
+    const json result = readJson(dir / "run.json");
+    EXPECT_EQ(result["verdict"], "fail");
+    EXPECT_EQ(result["exit_code"], 1);
+    bool resultsFailed = false;
+    for (const json &part : result["parts"])
+        resultsFailed = resultsFailed || (part["part"] == "results" && part["outcome"] == "fail");
+    EXPECT_TRUE(resultsFailed) << result["parts"].dump(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, CheckCommit,
+                         ::testing::Values(CommitCase{"csv", "--csv"}, CommitCase{"frame_log", "--frame-log"},
+                                           CommitCase{"json", "--json"}),
+                         [](const ::testing::TestParamInfo<CommitCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
