@@ -203,15 +203,19 @@ CheckEnd CheckProcess::wait(std::chrono::seconds timeout)
     return end;
 }
 
+bool CheckProcess::running() const
+{
+    siginfo_t info{};
+    return pid_ > 0 && waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 bool CheckProcess::waitForLog(const std::string &text, std::chrono::seconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         if (readTextFile(directory_ / LogName).find(text) != std::string::npos)
             return true;
-        // Ended without it: looked at, but left for wait() to collect.
-        siginfo_t info{};
-        if (pid_ <= 0 || waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+        if (!running())
             return false;
         std::this_thread::sleep_for(PollInterval);
     }

@@ -78,6 +78,8 @@ public:
     CheckProcess &operator=(const CheckProcess &) = delete;
 
     void signal(int number) const;
+    // Not yet ended (the end is left for wait() to collect).
+    bool running() const;
     // Waits for the end; a process still running after timeout is killed and
     // the test fails.
     CheckEnd wait(std::chrono::seconds timeout);
