@@ -19,7 +19,7 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.1
 done
 
-"$here/check_run.sh" "$bin" "$seconds"
-"$here/check_run.sh" "$bin" "$seconds" width=1920,height=1080,rate1=60,rate2=25 \
+"$here/check_run.sh" "$bin" "$seconds" width=1920,height=1080,rate1=60,rate2=25 idle
+"$here/check_run.sh" "$bin" "$seconds" width=1920,height=1080,rate1=60,rate2=25 idle \
   --metrics "$work/run.prom" --metrics-interval 1s --push "http://127.0.0.1:$port"
 curl -sf "http://127.0.0.1:$port/metrics" | grep -c '^quorvel_check_' | sed 's/^/samples on the Pushgateway: /'
