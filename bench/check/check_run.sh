@@ -16,7 +16,7 @@ load=${4:-idle}
 extra=("${@:5}")
 work=$(mktemp -d)
 busy=()
-trap 'kill "$check" "${busy[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$check" "${busy[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 if [[ $load == busy ]]; then
   for _ in 1 2; do

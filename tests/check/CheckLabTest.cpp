@@ -73,7 +73,9 @@ TEST(CheckLab, MetricsFileIsAlwaysWholeWhileRewrittenAndPassesPromtoolAtTheEnd)
                                contains(text, "quorvel_check_frames_per_second{channel=\"2\",bench=\"b12\"}");
             if (!whole && broken.empty())
                 broken = text;
-            running += contains(text, "quorvel_check_running{bench=\"b12\"} 1\n");
+            // Renewed during the run: running, with interrupts counted.
+            running += contains(text, "quorvel_check_running{bench=\"b12\"} 1\n") &&
+                       !contains(text, "quorvel_check_interrupts_total{channel=\"1\",bench=\"b12\"} 0\n");
         }
         std::this_thread::sleep_for(ReadPause);
     }
@@ -167,6 +169,18 @@ TEST(CheckLab, APushgatewayDownOrSilentChangesNeitherVerdictNorExitCode)
         const json result = json::parse(readTextFile(dir / "run.json"));
         EXPECT_EQ(result["verdict"], "pass");
         EXPECT_GE(result["push"]["failures"], 1) << result["push"];
+    }
+}
+
+TEST(CheckLab, LabFilesFollowTheResultFileRules)
+{
+    for (const char *option : {"--metrics", "--junit"}) {
+        SCOPED_TRACE(option);
+        const ScratchDirectory dir;
+        std::filesystem::create_directory(dir / "taken");
+        const CheckEnd end = CheckProcess(dir, {option, "taken"}, CalmCard).wait(RunBound);
+        EXPECT_EQ(end.exitCode, 2) << end.out << end.err;
+        EXPECT_TRUE(contains(end.err, std::string(option) + ": \"taken\" is a directory")) << end.err;
     }
 }
 
