@@ -223,7 +223,6 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_option("--frame-log", options.frameLogFile, "Write one CSV row per poll of channel 1 to FILE")
         ->type_name("FILE")
         ->check(NonEmpty);
-    app.add_flag("--quiet", options.quiet, "No status line or progress lines while running");
     app.add_option("--junit", options.junitFile, "Write the verdict as a JUnit XML report to FILE")
         ->type_name("FILE")
         ->check(NonEmpty);
@@ -247,6 +246,7 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
                        std::to_string(PushTimeout.count()) + " s)")
         ->type_name("URL")
         ->check(PushUrl);
+    app.add_flag("--quiet", options.quiet, "No status line or progress lines while running");
     app.add_option("--log-dir", options.logDirectory, "Directory of the log files (default log)")
         ->type_name("DIR")
         ->check(NonEmpty);

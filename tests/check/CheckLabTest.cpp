@@ -172,6 +172,24 @@ TEST(CheckLab, APushgatewayDownOrSilentChangesNeitherVerdictNorExitCode)
     }
 }
 
+TEST(CheckLab, ARunThatDidNotReachItsGoalIsNoPassThoughEveryPartPassed)
+{
+    const ScratchDirectory dir;
+    // Ten frames a second cannot make 1000 frames in 2 s.
+    const CheckEnd end = CheckProcess(dir,
+                                      calmRun({"--frames", "1000", "--timeout", "2s", "--metrics", "bench.prom",
+                                               "--junit", "run.xml"}),
+                                      CalmCard)
+                             .wait(RunBound);
+    EXPECT_EQ(end.exitCode, 1) << end.out << end.err;
+    const std::string metrics = readTextFile(dir / "bench.prom");
+    EXPECT_TRUE(contains(metrics, "\nquorvel_check_verdict{part=\"card\"} 1\n")) << metrics;
+    EXPECT_TRUE(contains(metrics, "\nquorvel_check_passed 0\n")) << metrics;
+    const std::string junit = readTextFile(dir / "run.xml");
+    EXPECT_TRUE(contains(junit, "<testcase name=\"run\" classname=\"quorvel-check.run\"")) << junit;
+    EXPECT_TRUE(contains(junit, "<failure message=\"goal not reached: ")) << junit;
+}
+
 TEST(CheckLab, LabFilesFollowTheResultFileRules)
 {
     for (const char *option : {"--metrics", "--junit"}) {
