@@ -202,14 +202,15 @@ TEST(CheckLab, LabFilesFollowTheResultFileRules)
     }
 }
 
-// The parser's view: each case's name, and a failure's message.
+// The parser's view: each case's name, and a failure's message and text.
 constexpr char ReadCases[] = R"(
 import sys, xml.etree.ElementTree as ET
 suite = ET.parse(sys.argv[1]).getroot().find("testsuite")
 print(suite.get("tests"), suite.get("failures"), suite.get("hostname") != "")
 for case in suite.findall("testcase"):
     failure = case.find("failure")
-    print(case.get("name"), "|", failure.get("message") if failure is not None else "-")
+    print(case.get("name"), "|", failure.get("message") if failure is not None else "-",
+          "|", failure.text if failure is not None else "-")
 )";
 
 TEST(CheckLab, JunitReportNamesEveryPartAndAFailedPartsReason)
@@ -226,9 +227,10 @@ TEST(CheckLab, JunitReportNamesEveryPartAndAFailedPartsReason)
     EXPECT_TRUE(cases.starts_with("8 1 True\n")) << cases;
     for (const char *name : {"run |", "card |", "delivery |", "timing channel 1 |", "timing channel 2 |",
                              "latency |", "rates channel 2 |"})
-        EXPECT_TRUE(contains(cases, std::string("\n") + name + " -")) << name << "\n" << cases;
+        EXPECT_TRUE(contains(cases, std::string("\n") + name + " - | -\n")) << name << "\n" << cases;
+    // The reason as the message, the figures as the text.
     EXPECT_TRUE(contains(cases, "\nrates channel 1 | rates channel 1: FAIL, ")) << cases;
-    EXPECT_TRUE(contains(cases, "expected 20.00 fps")) << cases;
+    EXPECT_TRUE(contains(cases, "expected 20.00 fps (within 2 %) | rates channel 1: FAIL, ")) << cases;
 }
 
 }  // namespace
