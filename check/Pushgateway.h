@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The run's metrics pushed to a Pushgateway: the grouping key's URL, and a
-// thread of its own that pushes the latest text, so that neither the fetch
-// nor the periodic outputs ever wait for the network.
+// The run's metrics pushed to a Pushgateway by a thread of its own that
+// pushes the latest text, so that neither the fetch nor the periodic
+// outputs ever wait for the network.
 
-#include "MetricsText.h"
+#include "PushTarget.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,17 +18,6 @@
 namespace check {
 
 inline constexpr std::chrono::seconds PushTimeout{3};
-inline constexpr char PushJob[] = "quorvel_check";
-
-// Why url cannot be pushed to, or nothing: only http:// and https://, and
-// no user or password in it (they would show in the process list and the
-// log; ~/.netrc holds them).
-std::optional<std::string> pushUrlProblem(const std::string &url);
-
-// url's path joined with /metrics/job/quorvel_check/instance/<instance> and
-// each label as /name/value, URL-escaped; a value with a slash goes as
-// name@base64/<base64url>, as the Pushgateway asks.
-std::string groupingUrl(const std::string &url, const std::string &instance, const MetricLabels &labels);
 
 struct PushTally {
     uint64_t pushes = 0;

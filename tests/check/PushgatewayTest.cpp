@@ -2,7 +2,7 @@
 // Where a push goes: the URLs --push takes, and the grouping key's path with
 // its escapes.
 
-#include "Pushgateway.h"
+#include "PushTarget.h"
 
 #include <gtest/gtest.h>
 
