@@ -2,6 +2,8 @@
 #include "CheckOptions.h"
 
 #include "ExitCodes.h"
+#include "Pushgateway.h"
+#include "RunMetrics.h"
 
 #include <CLI/CLI.hpp>
 
@@ -91,6 +93,29 @@ CLI::Validator positiveUpTo(double max, const std::string &what)
         "");
 }
 
+const CLI::Validator Label(
+    [](const std::string &text) {
+        std::string error;
+        return parseMetricLabel(text, MetricLabelNames, error) ? std::string() : error;
+    },
+    "");
+
+const CLI::Validator PushUrl([](const std::string &text) { return pushUrlProblem(text).value_or(""); }, "");
+
+// Each label once: the Pushgateway's grouping key and Prometheus take one
+// value per name.
+void takeLabels(const std::vector<std::string> &texts, MetricLabels &labels)
+{
+    for (const std::string &text : texts) {
+        std::string error;
+        MetricLabel label = *parseMetricLabel(text, MetricLabelNames, error);
+        for (const MetricLabel &earlier : labels)
+            if (earlier.name == label.name)
+                throw CLI::ValidationError("--label", "\"" + label.name + "\" is given twice");
+        labels.push_back(std::move(label));
+    }
+}
+
 }  // namespace
 
 Thresholds thresholdsOf(const CheckOptions &options)
@@ -135,6 +160,8 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
     double rate2 = 0;
     double maxLatency = 0;
     const std::string tolerance = percent(RateTolerance);
+    std::string metricsInterval;
+    std::vector<std::string> labels;
 
     CLI::App app{"Runs the Pelvar card unattended and gives a verdict in parts (card, delivery, timing, "
                  "latency, rates): exit code 0 pass, 1 fail, 2 bad usage, 3 no card or no device library, "
@@ -196,11 +223,35 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_option("--frame-log", options.frameLogFile, "Write one CSV row per poll of channel 1 to FILE")
         ->type_name("FILE")
         ->check(NonEmpty);
+    app.add_option("--junit", options.junitFile, "Write the verdict as a JUnit XML report to FILE")
+        ->type_name("FILE")
+        ->check(NonEmpty);
+    app.add_option("--metrics", options.metricsFile,
+                   "Write the run's Prometheus metrics to FILE (textfile collector), every --metrics-interval "
+                   "and at the end")
+        ->type_name("FILE")
+        ->check(NonEmpty);
+    auto *intervalOption =
+        app.add_option("--metrics-interval", metricsInterval,
+                       "How often --metrics and --push are renewed during the run (default " +
+                           std::to_string(DefaultMetricsInterval.count()) + "s)")
+            ->type_name("TIME")
+            ->check(CLI::Validator(describeDuration, ""));
+    app.add_option("--label", labels, "Label every metric and the push with NAME=VALUE, e.g. bench=b12 (repeatable)")
+        ->type_name("NAME=VALUE")
+        ->check(Label);
+    app.add_option("--push", options.pushUrl,
+                   "Push the metrics to the Pushgateway at URL, every --metrics-interval and at the end (each "
+                   "push given up after " +
+                       std::to_string(PushTimeout.count()) + " s)")
+        ->type_name("URL")
+        ->check(PushUrl);
     app.add_flag("--quiet", options.quiet, "No status line or progress lines while running");
     app.add_option("--log-dir", options.logDirectory, "Directory of the log files (default log)")
         ->type_name("DIR")
         ->check(NonEmpty);
 
+    app.final_callback([&] { takeLabels(labels, options.labels); });
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
@@ -220,6 +271,8 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
         options.rate2 = rate2;
     if (latencyOption->count() != 0)
         options.maxLatencyMs = maxLatency;
+    if (intervalOption->count() != 0)
+        options.metricsInterval = *parseDuration(metricsInterval);
     return {options, ExitPass};
 }
 

@@ -3,6 +3,7 @@
 // quorvel-check's command line: what to run for, what to expect, where the
 // results go.
 
+#include "MetricsText.h"
 #include "RunVerdict.h"
 
 #include <chrono>
@@ -26,6 +27,8 @@ inline constexpr double MaxRate = 1000.0;
 // Above this a host latency limit is no limit (a minute).
 inline constexpr double MaxLatencyMs = 60000.0;
 inline constexpr char DefaultLogDirectory[] = "log";
+// How often --metrics is rewritten and --push pushed during a run.
+inline constexpr std::chrono::seconds DefaultMetricsInterval{15};
 
 struct CheckOptions {
     // Exactly one of them ends the run; without --frames, a duration.
@@ -44,6 +47,11 @@ struct CheckOptions {
     std::string csvFile;         // empty: none
     std::string jsonFile;        // empty: none
     std::string frameLogFile;    // empty: none
+    std::string junitFile;       // empty: none
+    std::string metricsFile;     // empty: none
+    std::string pushUrl;         // empty: no push
+    std::chrono::milliseconds metricsInterval = DefaultMetricsInterval;
+    MetricLabels labels;         // --label, on every metric
     std::string logDirectory = DefaultLogDirectory;
     bool dualPixel = false;
     bool quiet = false;

@@ -143,6 +143,23 @@ json partsJson(const Verdict &verdict)
 
 json optionalText(const std::string &text) { return text.empty() ? json(nullptr) : json(text); }
 
+json labelsJson(const MetricLabels &labels)
+{
+    json result = json::object();
+    for (const MetricLabel &label : labels)
+        result[label.name] = label.value;
+    return result;
+}
+
+json pushJson(const std::optional<PushTally> &push)
+{
+    if (!push)
+        return nullptr;
+    return {{"pushes", push->pushes},
+            {"failures", push->failures},
+            {"last_problem", push->failures != 0 ? json(push->lastProblem) : json(nullptr)}};
+}
+
 json optionsJson(const CheckOptions &options)
 {
     return {
@@ -161,6 +178,11 @@ json optionsJson(const CheckOptions &options)
         {"csv", optionalText(options.csvFile)},
         {"json", optionalText(options.jsonFile)},
         {"frame_log", optionalText(options.frameLogFile)},
+        {"junit", optionalText(options.junitFile)},
+        {"metrics", optionalText(options.metricsFile)},
+        {"metrics_interval_s", double(options.metricsInterval.count()) / 1000},
+        {"labels", labelsJson(options.labels)},
+        {"push", optionalText(options.pushUrl)},
         {"log_dir", options.logDirectory},
         {"quiet", options.quiet},
     };
@@ -229,6 +251,10 @@ std::string summaryText(const CheckOutcome &outcome)
     }
     for (const std::string &reason : failureReasons(outcome))
         text += "Fail: " + reason + ".\n";
+    if (outcome.push && outcome.push->failures != 0)
+        text += "Pushgateway: " + std::to_string(outcome.push->failures) + " of " +
+                std::to_string(outcome.push->pushes) + " pushes failed, the last: " + outcome.push->lastProblem +
+                " (the verdict stands).\n";
     return text;
 }
 
@@ -265,6 +291,7 @@ std::string jsonText(const CheckOutcome &outcome, const CheckOptions &options)
         {"stopped_by_signal", v.ending.end == RunEnd::Interrupted},
         {"context", contextJson(outcome.context)},
         {"options", optionsJson(options)},
+        {"push", pushJson(outcome.push)},
     };
     if (v.ending.end != RunEnd::NoCard) {
         document["parts"] = partsJson(v);

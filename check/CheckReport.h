@@ -5,6 +5,7 @@
 // of it as JSON.
 
 #include "CheckOptions.h"
+#include "Pushgateway.h"
 #include "RunContext.h"
 #include "RunVerdict.h"
 #include "StatisticsSnapshot.h"
@@ -22,6 +23,7 @@ struct CheckOutcome {
     StatisticsSnapshot snapshot;
     std::vector<std::string> noCardLines;  // the log's error lines, when no card was found
     RunContext context;
+    std::optional<PushTally> push;  // with --push
 };
 
 // The reasons a run did not pass: the run's end unless completed, then

@@ -6,6 +6,8 @@
 #include "CheckReport.h"
 #include "ExitCodes.h"
 #include "FrameLog.h"
+#include "JunitReport.h"
+#include "LabReports.h"
 #include "OutputFile.h"
 #include "ResultFiles.h"
 #include "RunContext.h"
@@ -36,18 +38,25 @@ constexpr auto ReportInterval = 1s;
 // How soon the loop notices a stop signal or the frame count reached.
 constexpr auto LoopPause = 50ms;
 
-
 struct Outputs {
+    Outputs(const CheckOptions &options, const RunContext &context) : lab(options, context.deviceLibrary) {}
+
     OutputFile csv;
     OutputFile json;
     OutputFile frameLog;
+    OutputFile junit;
+    LabReports lab;
 };
 
 // Every result file the run writes, with the option that names it: the
 // one list the result-file rules are checked against.
 std::vector<ResultFile> resultFiles(const CheckOptions &options)
 {
-    return {{"--csv", options.csvFile}, {"--json", options.jsonFile}, {"--frame-log", options.frameLogFile}};
+    return {{"--csv", options.csvFile},
+            {"--json", options.jsonFile},
+            {"--frame-log", options.frameLogFile},
+            {"--junit", options.junitFile},
+            {"--metrics", options.metricsFile}};
 }
 
 // Everything the run writes, made ready before the card is touched: a run
@@ -74,14 +83,15 @@ bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &
         bool keepOnAbort;
     } files[] = {{options.csvFile, outputs.csv, "--csv", true},
                  {options.jsonFile, outputs.json, "--json", false},
-                 {options.frameLogFile, outputs.frameLog, "--frame-log", true}};
+                 {options.frameLogFile, outputs.frameLog, "--frame-log", true},
+                 {options.junitFile, outputs.junit, "--junit", false}};
     for (const auto &f : files) {
         if (!f.path.empty() && !f.file.open(f.path, f.keepOnAbort, problem)) {
             problem = std::string(f.option) + ": " + problem;
             return false;
         }
     }
-    return true;
+    return outputs.lab.prepare(problem);
 }
 
 // The time bound of a run by frames: --timeout, else the frames at the
@@ -172,19 +182,26 @@ RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Out
             lastReport = now;
             nextReport += ReportInterval;
         }
+        // Pushes go on the lab's own thread: this loop never waits for them.
+        if (outputs.lab.due())
+            outputs.lab.update(acquisition.statistics().snapshot());
         std::this_thread::sleep_for(LoopPause);
     }
 }
 
-// Commits a result file; a failure fails the verdict and is said at once.
-void commit(OutputFile &file, Verdict &verdict, std::ostream &err)
+// A result file not written fails the verdict and is said at once.
+void resultNotWritten(const std::string &problem, Verdict &verdict, std::ostream &err)
 {
-    std::string problem;
-    if (!file.isOpen() || file.commit(problem))
-        return;
     err << "quorvel-check: " << problem << "\n";
     LogMessage(Error, "%s", problem.c_str()).send();
     addResultFailure(verdict, problem);
+}
+
+void commit(OutputFile &file, Verdict &verdict, std::ostream &err)
+{
+    std::string problem;
+    if (file.isOpen() && !file.commit(problem))
+        resultNotWritten(problem, verdict, err);
 }
 
 // The run's end when a thread of the engine did not come back.
@@ -210,7 +227,9 @@ RunEnding stuckEnding(const EngineEnd &end)
 int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
 {
     const StopSignals stopSignals;
-    Outputs outputs;
+    CheckOutcome outcome;
+    outcome.context = runContextAtStart();
+    Outputs outputs(options, outcome.context);
     std::string problem;
     if (!prepareOutputs(options, outputs, problem)) {
         err << "quorvel-check: " << problem << "\n";
@@ -220,8 +239,6 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
 
     ErrorLines errorLines;
     attachMessageTarget(&errorLines);
-    CheckOutcome outcome;
-    outcome.context = runContextAtStart();
     std::optional<FrameLog> frameLog;
     if (outputs.frameLog.isOpen())
         frameLog.emplace(outputs.frameLog);
@@ -277,9 +294,20 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
     // The verdict is rendered after the files it depends on are in place.
     commit(outputs.csv, outcome.verdict, err);
     commit(outputs.frameLog, outcome.verdict, err);
+    // The metrics carry the verdict; their push is counted in the JSON.
+    if (const auto lab = outputs.lab.finish(outcome.snapshot, outcome.verdict)) {
+        if (!lab->fileProblem.empty())
+            resultNotWritten("--metrics: " + lab->fileProblem, outcome.verdict, err);
+        if (!options.pushUrl.empty())
+            outcome.push = lab->push;
+    }
     if (outputs.json.isOpen()) {
         outputs.json.write(jsonText(outcome, options));
         commit(outputs.json, outcome.verdict, err);
+    }
+    if (outputs.junit.isOpen()) {
+        outputs.junit.write(junitXml(junitSuite(outcome, outputs.lab.start())));
+        commit(outputs.junit, outcome.verdict, err);
     }
     logVerdict(outcome);
     out << summaryText(outcome) << std::flush;

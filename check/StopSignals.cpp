@@ -22,7 +22,8 @@ struct AbortFile {
     char path[PATH_MAX];
     char renameTo[PATH_MAX];
 };
-constexpr int AbortFileSlots = 4;
+// One per result file: CSV, JSON, per-frame record, JUnit, metrics.
+constexpr int AbortFileSlots = 5;
 AbortFile abortFiles[AbortFileSlots];
 
 }  // namespace

@@ -14,6 +14,8 @@ packages=(
   libdw-dev libelf-dev libunwind-dev libc6-dbg
   libspdlog-dev
   libcli11-dev nlohmann-json3-dev groff-base
+  # quorvel-check's Pushgateway client, and the lab's servers its tests run.
+  libcurl4-openssl-dev prometheus prometheus-pushgateway prometheus-node-exporter curl
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   dpkg-dev binutils lintian desktop-file-utils appstream

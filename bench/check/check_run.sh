@@ -4,17 +4,19 @@
 # fetched and verified against the channel 1 frames the card produced, the
 # CPU of quorvel-check itself, its resident memory every 5 s, the host
 # latency, and the record's rows; with "busy" beside two busy loops.
-#   bench/check/check_run.sh [program directory] [seconds] [HUDAQ_SIM set-up] [busy]
-# Defaults: build-bench/bin, 30 s, 1920 x 1080 at 60 frames per second, idle.
+#   bench/check/check_run.sh [program directory] [seconds] [HUDAQ_SIM set-up] [busy|idle] [option...]
+# Defaults: build-bench/bin, 30 s, 1920 x 1080 at 60 frames per second, idle;
+# the options are added to quorvel-check's (e.g. --metrics run.prom).
 set -euo pipefail
 
 bin=$(cd "${1:-build-bench/bin}" && pwd)
 seconds=${2:-30}
 sim=${3:-width=1920,height=1080,rate1=60,rate2=25}
 load=${4:-idle}
+extra=("${@:5}")
 work=$(mktemp -d)
 busy=()
-trap 'kill "$check" "${busy[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$check" "${busy[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 if [[ $load == busy ]]; then
   for _ in 1 2; do
@@ -25,7 +27,7 @@ fi
 
 cd "$work"
 HUDAQ_LIBRARY=$bin/libhudaq_sim.so HUDAQ_SIM=$sim \
-  "$bin/quorvel-check" --duration "${seconds}s" --json run.json --frame-log frames.csv --quiet >summary.txt &
+  "$bin/quorvel-check" --duration "${seconds}s" --json run.json --frame-log frames.csv --quiet "${extra[@]}" >summary.txt &
 check=$!
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$check/stat"; }

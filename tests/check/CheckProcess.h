@@ -30,6 +30,36 @@ private:
 };
 
 std::string readTextFile(const std::filesystem::path &path);
+void writeTextFile(const std::filesystem::path &path, const std::string &text);
+
+// How a child process starts: its standard streams as files (output and
+// error may name the same one), its working directory, its environment
+// beside this process's, and whether it ends with this process.
+struct ChildSetup {
+    std::string input = "/dev/null";
+    std::string output = "/dev/null";
+    std::string error = "/dev/null";
+    bool append = false;    // else the output files are truncated
+    std::string directory;  // empty: this process's
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool endWithParent = false;  // killed when the test program ends, even by a crash
+    // Runs in the child right before the program starts (limits, another user).
+    std::function<void()> inChild;
+};
+
+// Starts argv[0] (a path) with argv; -1, with the test failed, when it
+// cannot.
+pid_t startChild(const std::vector<std::string> &argv, const ChildSetup &setup);
+
+struct CommandEnd {
+    int exitCode = -1;   // -1: did not exit by itself
+    std::string output;  // standard output and error
+};
+
+// Runs a program (argv[0] a path) to its end, with standard input from
+// input (or /dev/null); killed after timeout, which fails the test.
+CommandEnd runCommand(const std::vector<std::string> &argv, const std::filesystem::path &input = {},
+                      std::chrono::seconds timeout = std::chrono::seconds(120));
 
 struct CheckEnd {
     bool exited = false;  // else ended by a signal
@@ -53,6 +83,8 @@ public:
     CheckProcess &operator=(const CheckProcess &) = delete;
 
     void signal(int number) const;
+    // Not yet ended (the end is left for wait() to collect).
+    bool running() const;
     // Waits for the end; a process still running after timeout is killed and
     // the test fails.
     CheckEnd wait(std::chrono::seconds timeout);

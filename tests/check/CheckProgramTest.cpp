@@ -538,7 +538,8 @@ TEST(CheckUsage, HelpAndVersionEndWithZero)
     EXPECT_EQ(help.exitCode, 0);
     for (const char *option : {"--duration", "--frames", "--timeout", "--rate1", "--rate2", "--max-late",
                                "--max-failures", "--max-missed", "--max-latency", "--store", "--dual-pixel", "--csv",
-                               "--json", "--frame-log", "--quiet", "--log-dir", "--version", "4 interrupted"})
+                               "--json", "--frame-log", "--junit", "--metrics", "--metrics-interval", "--label",
+                               "--push", "--quiet", "--log-dir", "--version", "4 interrupted"})
         EXPECT_TRUE(contains(help.out, option)) << option;
     const CheckEnd version = runCheckProcess(dir, {"--version"});
     EXPECT_EQ(version.exitCode, 0);

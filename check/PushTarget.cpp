@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PushTarget.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+namespace check {
+
+namespace {
+
+constexpr std::string_view Schemes[] = {"http://", "https://"};
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
+}
+
+std::string percentEscaped(std::string_view text)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += Hex[byte >> 4];
+            out += Hex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+// RFC 4648's URL-safe alphabet, with padding.
+std::string base64Url(std::string_view text)
+{
+    static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 3) {
+        uint32_t group = 0;
+        const std::size_t n = std::min<std::size_t>(3, text.size() - i);
+        for (std::size_t k = 0; k < 3; ++k)
+            group = (group << 8) | (k < n ? static_cast<unsigned char>(text[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            out += k <= n ? Alphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return out;
+}
+
+std::string groupingPart(const std::string &name, const std::string &value)
+{
+    // A slash would end the value even escaped, and an empty one is no path
+    // segment.
+    if (value.empty() || value.find('/') != std::string::npos)
+        return "/" + name + "@base64/" + base64Url(value);
+    return "/" + name + "/" + percentEscaped(value);
+}
+
+}  // namespace
+
+std::optional<std::string> pushUrlProblem(const std::string &url)
+{
+    const auto scheme = std::find_if(std::begin(Schemes), std::end(Schemes),
+                                     [&](std::string_view s) { return startsWithNoCase(url, s); });
+    if (scheme == std::end(Schemes))
+        return "takes an http:// or https:// URL, not \"" + url + "\"";
+    const std::string_view rest = std::string_view(url).substr(scheme->size());
+    const std::string_view authority = rest.substr(0, rest.find('/'));
+    if (authority.empty())
+        return "names no host: \"" + url + "\"";
+    if (authority.find('@') != std::string_view::npos)
+        return "must not hold a user or password (put them in ~/.netrc)";
+    if (url.find_first_of("?#") != std::string::npos)
+        return "must not hold a query or fragment: \"" + url + "\"";
+    return std::nullopt;
+}
+
+std::string groupingUrl(const std::string &url, const std::string &instance, const MetricLabels &labels)
+{
+    std::string target = url;
+    while (!target.empty() && target.back() == '/')
+        target.pop_back();
+    target += "/metrics" + groupingPart("job", PushJob) + groupingPart("instance", instance);
+    for (const MetricLabel &label : labels)
+        target += groupingPart(label.name, label.value);
+    return target;
+}
+
+}  // namespace check
