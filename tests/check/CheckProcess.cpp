@@ -158,8 +158,7 @@ CommandEnd runCommand(const std::vector<std::string> &argv, const std::filesyste
 }
 
 CheckProcess::CheckProcess(const ScratchDirectory &directory, const std::vector<std::string> &arguments,
-                           const std::string &simConfig, const std::string &library,
-                           const std::function<void()> &inChild)
+                           const std::string &simConfig, const std::string &library, const ChildSetup &extra)
     : directory_(directory)
 {
     std::vector<std::string> argv = {QUORVEL_CHECK_PROGRAM};
@@ -170,7 +169,8 @@ CheckProcess::CheckProcess(const ScratchDirectory &directory, const std::vector<
     setup.directory = directory.path().string();
     setup.environment = {{"HUDAQ_LIBRARY", library.empty() ? HUDAQ_SIM_LIBRARY : library},
                          {"HUDAQ_SIM", simConfig}};
-    setup.inChild = inChild;
+    setup.environment.insert(setup.environment.end(), extra.environment.begin(), extra.environment.end());
+    setup.inChild = extra.inChild;
     pid_ = startChild(argv, setup);
 }
 

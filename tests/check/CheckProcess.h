@@ -72,11 +72,11 @@ struct CheckEnd {
 class CheckProcess {
 public:
     // HUDAQ_SIM is set to simConfig; HUDAQ_LIBRARY to the simulated card
-    // unless library is given. inChild, when given, runs in the child right
-    // before the program starts (limits, another user).
+    // unless library is given. extra adds to the environment, and its
+    // inChild runs in the child right before the program starts (limits,
+    // another user); its streams and directory are the process's own.
     CheckProcess(const ScratchDirectory &directory, const std::vector<std::string> &arguments,
-                 const std::string &simConfig, const std::string &library = {},
-                 const std::function<void()> &inChild = {});
+                 const std::string &simConfig, const std::string &library = {}, const ChildSetup &extra = {});
     // Kills a process that is still running.
     ~CheckProcess();
     CheckProcess(const CheckProcess &) = delete;

@@ -267,14 +267,16 @@ TEST(CheckRun, WithoutThreadsSaysSoAndEndsWithTwo)
 {
     ScratchDirectory dir;
     const std::string path = dir.path().string();
-    CheckProcess process(dir, {"--duration", "1s"}, CalmCard, {}, [&path] {
+    ChildSetup asNobody;
+    asNobody.inChild = [&path] {
         constexpr uid_t Nobody = 65534;
         if (geteuid() == 0 && (chmod(path.c_str(), 0777) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
             _exit(126);
         const rlimit one{1, 1};
         if (setrlimit(RLIMIT_NPROC, &one) != 0)
             _exit(126);
-    });
+    };
+    CheckProcess process(dir, {"--duration", "1s"}, CalmCard, {}, asNobody);
     const CheckEnd end = process.wait(RunTimeout);
     ASSERT_TRUE(end.exited) << "signal " << end.signal << ": " << end.err;
     EXPECT_EQ(end.exitCode, 2) << end.err;
@@ -300,11 +302,11 @@ TEST_P(CheckStuckLibrary, RunEndsFailedNamingTheCallThatDidNotReturn)
 {
     const StuckLibraryCase &c = GetParam();
     ScratchDirectory dir;
+    ChildSetup stuck;
+    if (c.stuckAfter)
+        stuck.environment = {{"HUDAQ_LYING_STUCK_AFTER", c.stuckAfter}};
     CheckProcess process(dir, {"--duration", "2s", "--json", "run.json", "--quiet"}, CalmCard, HUDAQ_LYING_LIBRARY,
-                         [&c] {
-                             if (c.stuckAfter)
-                                 setenv("HUDAQ_LYING_STUCK_AFTER", c.stuckAfter, 1);
-                         });
+                         stuck);
     const CheckEnd end = process.wait(RunTimeout);
     ASSERT_TRUE(end.exited) << end.err;
     EXPECT_EQ(end.exitCode, 1) << end.out << end.err;
