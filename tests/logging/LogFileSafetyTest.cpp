@@ -335,15 +335,16 @@ TEST_F(LogFileSafetyTest, TemporaryFallbackUsesOnlyAFolderAndFileOfThisUser)
         const std::string standardError = testing::internal::GetCapturedStderr();
         const std::string inOwn = readFile(seriesName(own, 0));
         const std::string inRuntime = readFile(seriesName(runtime, 0));
-        const bool nowhere = c.outcome == Outcome::Nowhere;
-        EXPECT_EQ(refusal.find("LogFile: the log cannot be written anywhere: directory \""), nowhere ? 0 : std::string::npos)
+        EXPECT_EQ(refusal.find("LogFile: the log cannot be written anywhere: directory \""),
+                  c.outcome == Outcome::Nowhere ? 0 : std::string::npos)
             << refusal;
         EXPECT_EQ(inOwn.find(line) != std::string::npos, c.outcome == Outcome::OwnFolder) << inOwn;
         EXPECT_EQ(inRuntime.find(line) != std::string::npos, c.outcome == Outcome::RuntimeDirectory) << inRuntime;
-        EXPECT_EQ(standardError.find("LogFile: the log cannot be written anywhere: log file " + seriesName(own, 0) +
-                                     " cannot be opened") != std::string::npos,
-                  c.outcome == Outcome::FileRefused)
+        const std::string nowhere = "LogFile: the log cannot be written anywhere: log file " + seriesName(own, 0) +
+                                    " cannot be opened";
+        EXPECT_EQ(standardError.find(nowhere) != std::string::npos, c.outcome == Outcome::FileRefused)
             << standardError;
+        EXPECT_EQ(standardError.find(nowhere), standardError.rfind(nowhere)) << "said once, not for every line";
         if (c.outcome == Outcome::FileRefused)
             EXPECT_EQ(inOwn, "not ours\n");
         EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing written through the link";
