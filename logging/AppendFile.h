@@ -24,8 +24,10 @@ public:
     // exist and keeping its content when it does; others may read it
     // meanwhile. A name held by a link or by anything but a regular file is
     // refused, with `taken` saying by what. False on failure, with
-    // lastSystemError() telling why when `taken` is Nothing.
-    bool open(const char *path, NameTakenBy &taken) noexcept;
+    // lastSystemError() telling why when `taken` is Nothing. With
+    // Owner::Self, a file of another user is refused too (taken OtherUser).
+    enum class Owner { Anyone, Self };
+    bool open(const char *path, NameTakenBy &taken, Owner owner = Owner::Anyone) noexcept;
     bool isOpen() const noexcept { return fd_ >= 0; }
     void close() noexcept;
 

@@ -4,13 +4,23 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-bool AppendFile::open(const char *path, NameTakenBy &taken) noexcept
+bool AppendFile::open(const char *path, NameTakenBy &taken, Owner owner) noexcept
 {
     close();
     fd_ = openRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644, taken);
-    return fd_ >= 0;
+    if (fd_ < 0 || owner == Owner::Anyone)
+        return fd_ >= 0;
+    // The descriptor's own file: the name may have changed hands meanwhile.
+    struct stat info;
+    if (::fstat(fd_, &info) != 0 || info.st_uid != ::geteuid()) {
+        close();
+        taken = NameTakenBy::OtherUser;
+        return false;
+    }
+    return true;
 }
 
 void AppendFile::close() noexcept

@@ -12,7 +12,9 @@ HANDLE handleOf(int fd)
 }
 }
 
-bool AppendFile::open(const char *path, NameTakenBy &taken) noexcept
+// The temporary directory is below the user's own profile here: no owner
+// to compare.
+bool AppendFile::open(const char *path, NameTakenBy &taken, Owner) noexcept
 {
     close();
     // CreateFileA fails on a directory with a bare access error and follows

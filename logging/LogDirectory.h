@@ -9,7 +9,8 @@
 // The directory the log files go to, ending in a separator: `requested`
 // without its trailing blanks, tabs, line breaks and separators (both '/'
 // and '\\') when what remains is an existing directory this process may
-// write in, else the system's temporary directory (and `fellBack` is set).
+// write in, else the system's temporary directory (and `fellBack` is set),
+// which is empty when there is none fit for this user.
 std::string logDirectory(const char *requested, bool &fellBack);
 
 // The separator that ends a directory name given out here; the system takes
@@ -26,8 +27,11 @@ bool isDirectory(const std::string &path);
 // True when this process may create files in the existing `directory`.
 bool mayCreateFilesIn(const std::string &directory);
 
-// The system's temporary directory ($TMPDIR when that is a directory, else
-// /tmp; on Windows GetTempPathA's), ending in a separator.
+// The system's temporary directory for this user, ending in a separator. On
+// Windows GetTempPathA's, which is the user's own. Elsewhere the folder
+// quorvel-<uid> below $TMPDIR (when that is a directory, else /tmp), made
+// with mode 0700 and used only while it is a directory of ours with that
+// mode, not a link; else $XDG_RUNTIME_DIR on the same terms; else empty.
 std::string temporaryDirectory();
 
 // Of the files in `directory` (which ends in a separator) whose names are

@@ -8,12 +8,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr char FallbackTemporaryDirectory[] = "/tmp";
+// The folder of this user below the shared temporary directory: quorvel-<uid>.
+constexpr char UserFolderPrefix[] = "quorvel-";
+constexpr mode_t PrivateMode = 0700;
+
+// Ours, no link, and nobody else may enter: another user cannot plant or
+// read files in it.
+bool isPrivateFolder(const std::string &path)
+{
+    struct stat info;
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+           && info.st_uid == ::geteuid() && (info.st_mode & 07777) == PrivateMode
+           && mayCreateFilesIn(path);
+}
 }
 
 bool isDirectory(const std::string &path)
@@ -29,10 +43,15 @@ bool mayCreateFilesIn(const std::string &directory)
 
 std::string temporaryDirectory()
 {
-    std::string directory = withoutTrailingJunk(std::getenv("TMPDIR"));
-    if (!isDirectory(directory))
-        directory = FallbackTemporaryDirectory;
-    return directory + DirectorySeparator;
+    std::string shared = withoutTrailingJunk(std::getenv("TMPDIR"));
+    if (!isDirectory(shared))
+        shared = FallbackTemporaryDirectory;
+    const std::string own = shared + DirectorySeparator + UserFolderPrefix + std::to_string(::geteuid());
+    // An existing name is examined, never taken over.
+    if ((::mkdir(own.c_str(), PrivateMode) == 0 || errno == EEXIST) && isPrivateFolder(own))
+        return own + DirectorySeparator;
+    const std::string runtime = withoutTrailingJunk(std::getenv("XDG_RUNTIME_DIR"));
+    return isPrivateFolder(runtime) ? runtime + DirectorySeparator : std::string();
 }
 
 bool findLatestFile(const std::string &directory, const std::string &prefix,

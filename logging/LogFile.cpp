@@ -37,6 +37,7 @@ constexpr std::size_t PauseWakeLines = LogFile::RingSlots / 5;
 constexpr std::size_t MaxGather = 1024;
 
 constexpr char UnexpectedEnd[] = "LogFile: Unexpected crash in log thread.";
+constexpr char NowhereToWrite[] = "LogFile: the log cannot be written anywhere";
 
 // Trouble with the log itself is told on standard error too: a person sees it
 // there even when no target is attached yet, or none can write.
@@ -110,9 +111,17 @@ void LogFile::configure(const char *directory, const char *prefix, const char *e
                         uint32_t numberWidth)
 {
     bool fellBack = false;
-    LogFileSeries named(logDirectory(directory, fellBack), prefix != nullptr ? prefix : "",
-                        extension != nullptr ? extension : "", numberWidth);
+    std::string chosen = logDirectory(directory, fellBack);
     char text[LogLineBufferSize];
+    if (chosen.empty()) {
+        std::snprintf(text, sizeof text,
+                      "%s: directory \"%s\" does not exist or cannot be written, nor has this user a "
+                      "temporary folder that can be.",
+                      NowhereToWrite, directory != nullptr ? directory : "");
+        throw LogMessage(Fatal, "%s", text);
+    }
+    LogFileSeries named(std::move(chosen), prefix != nullptr ? prefix : "",
+                        extension != nullptr ? extension : "", numberWidth);
     if (!named.namesFit()) {
         std::snprintf(text, sizeof text,
                       "LogFile: Names of log files in \"%s\" beginning with \"%s\" and ending in "
@@ -430,9 +439,14 @@ bool LogFile::openCurrentFile()
     series.formName(fileNumber, pathBuffer.data());
     crashPath.publish(pathBuffer.data());
     NameTakenBy taken;
-    if (!fileHandle.open(pathBuffer.data(), taken)) {
+    // In the temporary directory only a file of our own is written.
+    if (!fileHandle.open(pathBuffer.data(), taken,
+                         inTemporaryDirectory ? AppendFile::Owner::Self : AppendFile::Owner::Anyone)) {
         reportOpenFailure(taken, lastSystemError());
-        return fallBackToTemporaryDirectory() && openCurrentFile();
+        if (fallBackToTemporaryDirectory())
+            return openCurrentFile();
+        reportNowhereToWrite();
+        return false;
     }
     if (this == &mainLogFile)
         keepCrashLogFile(pathBuffer.data());
@@ -461,12 +475,28 @@ void LogFile::reportOpenFailure(NameTakenBy taken, uint32_t error)
         .send();
 }
 
+void LogFile::reportNowhereToWrite()
+{
+    // Lines are lost until the next configure: a person must learn of it,
+    // and the log itself cannot tell.
+    if (reportFlags & NowhereReported)
+        return;
+    reportFlags |= NowhereReported;
+    char text[LogLineBufferSize];
+    std::snprintf(text, sizeof text, "%s: log file %s cannot be opened, nor one in a temporary folder of this user.",
+                  NowhereToWrite, pathBuffer.data());
+    tellStandardError(text);
+}
+
 bool LogFile::fallBackToTemporaryDirectory()
 {
     if (inTemporaryDirectory)
         return false;
     inTemporaryDirectory = true;
-    LogFileSeries fallback = series.inDirectory(temporaryDirectory());
+    const std::string temporary = temporaryDirectory();
+    if (temporary.empty())
+        return false;
+    LogFileSeries fallback = series.inDirectory(temporary);
     if (fallback.directory() == series.directory() || !fallback.namesFit())
         return false;
     char text[LogLineBufferSize];

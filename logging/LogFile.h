@@ -43,7 +43,9 @@ public:
     // Names the series, finds its current file, starts the writer and queues
     // the header lines. A directory that does not exist or cannot be written
     // is replaced by the temporary directory, which standard error and the
-    // log (behind the header) are told. Names longer than the series allows
+    // log (behind the header) are told; when this user has no temporary
+    // folder that can be written either, a LogMessage of level 0 (F) is
+    // thrown. Names longer than the series allows
     // are refused: a warning is sent, also to standard error (no target may
     // be attached yet), and the earlier configuration stays. Throws a
     // LogMessage when the writer thread cannot be started.
@@ -76,7 +78,7 @@ private:
 
     enum RingState : int32_t { Full = 0, Empty = 1, HoldsLines = 2 };
     enum WriterState { Awake, Pausing, Asleep };
-    enum ReportFlag : uint32_t { OpenFailureReported = 1, LowSpaceReported = 2 };
+    enum ReportFlag : uint32_t { OpenFailureReported = 1, LowSpaceReported = 2, NowhereReported = 4 };
 
     // A line shorter than the room inside its slot is copied there, a longer
     // one to the heap: the common line then costs no allocation, and the
@@ -111,6 +113,8 @@ private:
     // Moves the series to the temporary directory when the current file
     // cannot be opened where it is; false when there is no such way out.
     bool fallBackToTemporaryDirectory();
+    // Tells standard error, once per configure, that no file can be opened.
+    void reportNowhereToWrite();
     // A line in hand that could not be written: counted, and told once
     // writing works again.
     void loseLine();

@@ -25,6 +25,8 @@ const char *describe(NameTakenBy what) noexcept
         return "a directory";
     case NameTakenBy::SpecialFile:
         return "a special file";
+    case NameTakenBy::OtherUser:
+        return "a file of another user";
     case NameTakenBy::Nothing:
         break;
     }

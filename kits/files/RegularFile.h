@@ -8,9 +8,11 @@
 #include <sys/types.h>
 #include <system_error>
 
-enum class NameTakenBy { Nothing, SymbolicLink, Directory, SpecialFile };
+// OtherUser: a regular file, but another user's, where only our own will do.
+enum class NameTakenBy { Nothing, SymbolicLink, Directory, SpecialFile, OtherUser };
 
-// "a symbolic link", "a directory", "a special file"; "nothing" for Nothing.
+// "a symbolic link", "a directory", "a special file", "a file of another user";
+// "nothing" for Nothing.
 const char *describe(NameTakenBy what) noexcept;
 
 // What other than a regular file holds the name now, without following a

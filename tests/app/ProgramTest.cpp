@@ -148,6 +148,27 @@ protected:
         return {};
     }
 
+    // This user's folder below TMPDIR, where the log falls back to.
+    QString ownTemporaryFolder() const
+    {
+        return directory.filePath(QStringLiteral("tmp/quorvel-%1").arg(::geteuid()));
+    }
+
+    // The exit status of a program that ends by itself; -1 when it is still
+    // running after the bound.
+    int waitForEnd()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + StartupTimeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(PollInterval);
+        }
+        return -1;
+    }
+
     // Ends the program the way a session does; its exit status.
     int terminate()
     {
@@ -183,8 +204,9 @@ TEST_P(Program, LogsItsCommandLineAndEndsWithZero)
         ASSERT_TRUE(QFile::copy(QUORVEL_TRANSLATIONS_DIR "/Quorvel_de.qm", directory.filePath("Quorvel_de.qm")));
     }
     const std::vector<CapturedLine> &selfCheck = c.germanTranslation ? GermanSelfCheckLines : SelfCheckLines;
-    // Where the directory cannot be made, the log goes to the temporary one.
-    const QString logDirectory = c.logDirectoryBlocked ? directory.filePath("tmp") : directory.filePath("log");
+    // Where the directory cannot be made, the log goes to this user's folder
+    // in the temporary one.
+    const QString logDirectory = c.logDirectoryBlocked ? ownTemporaryFolder() : directory.filePath("log");
     if (c.logDirectoryBlocked) {
         QFile blocker(directory.filePath("log"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -202,6 +224,26 @@ TEST_P(Program, LogsItsCommandLineAndEndsWithZero)
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     expected.insert(expected.end(), selfCheck.begin(), selfCheck.end());
     EXPECT_EQ(programLines(log), expected) << log;
+}
+
+// The log directory cannot be made and this user's temporary folder is a
+// link planted by someone else (XDG_RUNTIME_DIR is no private folder here):
+// the window does not open, it says why and ends as a failed start.
+TEST_F(Program, WithoutAnyPlaceForTheLogSaysSoAndEndsWithOne)
+{
+    QFile blocker(directory.filePath("log"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir(directory.path()).mkpath("elsewhere"));
+    ASSERT_TRUE(QFile::link(directory.filePath("elsewhere"), ownTemporaryFolder()));
+
+    ASSERT_TRUE(start(ProgramCase{"NoPlaceForTheLog", {}, {}}));
+    const int exitStatus = waitForEnd();
+    const std::string output = readFile(directory.filePath("output.txt"));
+    ASSERT_TRUE(WIFEXITED(exitStatus)) << "status " << exitStatus << "\n" << output;
+    EXPECT_EQ(WEXITSTATUS(exitStatus), 1);
+    EXPECT_NE(output.find("quorvel: LogFile: the log cannot be written anywhere: directory \""), std::string::npos)
+        << output;
+    EXPECT_TRUE(QDir(directory.filePath("elsewhere")).isEmpty());
 }
 
 CapturedLine argumentLine(const std::string &argument)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -260,6 +261,132 @@ TEST_P(CheckSpecialLibrary, IsRefusedWithAnErrorLineAndExitThree)
 INSTANTIATE_TEST_SUITE_P(
     NotARegularFile, CheckSpecialLibrary, ::testing::ValuesIn(SpecialFiles),
     [](const ::testing::TestParamInfo<SpecialFileCase> &info) { return std::string(info.param.name); });
+
+// Where the log goes when its directory cannot be made (a plain file named
+// "log" is in the way): this user's folder below TMPDIR, else
+// XDG_RUNTIME_DIR, else nowhere, and then the run does not start.
+enum class LogPlace { OwnFolder, RuntimeDirectory, Nowhere };
+
+struct FallbackCase {
+    const char *name;
+    // Prepares the scratch directory's "tmp"; an empty answer goes on,
+    // anything else is why the case is skipped.
+    std::string (*prepare)(const std::filesystem::path &temporary);
+    bool runtimeDirectory;  // XDG_RUNTIME_DIR names a private folder of ours
+    LogPlace place;
+    // Root may write anywhere: the program runs as nobody where TMPDIR is
+    // to be unwritable.
+    bool asNobodyWhenRoot = false;
+};
+
+void PrintTo(const FallbackCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+constexpr uid_t Nobody = 65534;
+
+std::filesystem::path ownFolder(const std::filesystem::path &temporary)
+{
+    return temporary / ("quorvel-" + std::to_string(geteuid()));
+}
+
+class CheckLogFallback : public ::testing::TestWithParam<FallbackCase> {
+protected:
+    ~CheckLogFallback() override
+    {
+        for (const auto &[name, value] : saved_)
+            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+    // For the program started next, which inherits this environment.
+    void setVariable(const char *name, const std::optional<std::string> &value)
+    {
+        const char *old = getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<const char *, std::optional<std::string>>> saved_;
+};
+
+TEST_P(CheckLogFallback, LogGoesToAFolderOfThisUserOrTheRunDoesNotStart)
+{
+    const FallbackCase &c = GetParam();
+    ScratchDirectory dir;
+    const std::filesystem::path temporary = dir / "tmp";
+    const std::filesystem::path runtime = dir / "runtime";
+    std::filesystem::create_directory(temporary);
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    writeTextFile(dir / "log", "");
+    const std::string skipped = c.prepare(temporary);
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+    setVariable("TMPDIR", temporary.string());
+    setVariable("XDG_RUNTIME_DIR", c.runtimeDirectory ? std::optional(runtime.string()) : std::nullopt);
+    const bool asNobody = c.asNobodyWhenRoot && geteuid() == 0;
+    const std::string path = dir.path().string();
+    CheckProcess process(dir, {"--duration", "1s"}, CalmCard, {}, [&path, asNobody] {
+        if (asNobody && (chmod(path.c_str(), 0777) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
+            _exit(126);
+    });
+    const CheckEnd end = process.wait(RunTimeout);
+    ASSERT_TRUE(end.exited) << "signal " << end.signal << ": " << end.err;
+
+    const std::string inOwn = readTextFile(ownFolder(temporary) / "Quorvel_check00.log");
+    const std::string inRuntime = readTextFile(runtime / "Quorvel_check00.log");
+    EXPECT_EQ(contains(inOwn, "quorvel-check started"), c.place == LogPlace::OwnFolder) << inOwn;
+    EXPECT_EQ(contains(inRuntime, "quorvel-check started"), c.place == LogPlace::RuntimeDirectory) << inRuntime;
+    if (c.place == LogPlace::Nowhere) {
+        EXPECT_EQ(end.exitCode, 2) << end.err;
+        EXPECT_TRUE(contains(end.err, "quorvel-check: LogFile: the log cannot be written anywhere: directory \""))
+            << end.err;
+    } else {
+        EXPECT_EQ(end.exitCode, 0) << end.err;
+        const std::filesystem::path place = c.place == LogPlace::OwnFolder ? ownFolder(temporary) : runtime;
+        EXPECT_TRUE(contains(end.err, "the log files go to \"" + place.string() + "/\".")) << end.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "Quorvel_check00.log"));
+}
+
+std::string nothingInTheWay(const std::filesystem::path &)
+{
+    return {};
+}
+
+std::string othersFileUnderTheLogsName(const std::filesystem::path &temporary)
+{
+    const std::filesystem::path name = temporary / "Quorvel_check00.log";
+    writeTextFile(name, "not ours\n");
+    if (geteuid() != 0)
+        return "giving a file to another user needs root";
+    return chown(name.c_str(), Nobody, Nobody) == 0 ? "" : "cannot give a file to another user";
+}
+
+std::string unwritable(const std::filesystem::path &temporary)
+{
+    return chmod(temporary.c_str(), 0555) == 0 ? "" : "cannot take write access away";
+}
+
+std::string linkAtTheFoldersName(const std::filesystem::path &temporary)
+{
+    const std::filesystem::path elsewhere = temporary.parent_path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::permissions(elsewhere, std::filesystem::perms::owner_all);
+    std::filesystem::create_directory_symlink(elsewhere, ownFolder(temporary));
+    return {};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, CheckLogFallback,
+    ::testing::Values(FallbackCase{"NothingInTheWay", nothingInTheWay, false, LogPlace::OwnFolder},
+                      FallbackCase{"OthersFileUnderTheLogsName", othersFileUnderTheLogsName, false, LogPlace::OwnFolder},
+                      FallbackCase{"TemporaryUnwritable", unwritable, false, LogPlace::Nowhere, true},
+                      FallbackCase{"LinkAtTheFoldersName", linkAtTheFoldersName, false, LogPlace::Nowhere},
+                      FallbackCase{"LinkAtTheFoldersNameWithRuntimeDirectory", linkAtTheFoldersName, true,
+                                   LogPlace::RuntimeDirectory}),
+    [](const ::testing::TestParamInfo<FallbackCase> &info) { return std::string(info.param.name); });
 
 // No thread can be made (a normal user at the limit of its processes): the
 // program says so and ends with its code for a run that cannot start.

@@ -16,8 +16,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -50,6 +53,8 @@ protected:
     }
 
     fs::path temporary() const { return directory / "tmp"; }
+    // Where the log goes when it falls back.
+    fs::path fallback() const { return ownTemporaryFolder(temporary()); }
 };
 
 TEST_F(LogFileSafetyTest, NameTakenByALinkOrSpecialFileIsRefusedAndTheLogGoesToTheTemporaryDirectory)
@@ -78,16 +83,16 @@ TEST_F(LogFileSafetyTest, NameTakenByALinkOrSpecialFileIsRefusedAndTheLogGoesToT
 
         const std::string standardError = testing::internal::GetCapturedStderr();
         EXPECT_EQ(captured.count("E YYYY/MM/DD hh:mm:ss.mmm  " + refusal), refusalsBefore + 1);
-        const std::string fallback = "LogFile: Log file " + name + " cannot be opened; the log files go to \"" +
-                                     temporary().string() + "/\".";
-        EXPECT_NE(standardError.find(fallback + "\n"), std::string::npos) << standardError;
-        const std::string content = readFile(seriesName(temporary(), 0));
+        const std::string fallbackNotice = "LogFile: Log file " + name + " cannot be opened; the log files go to \"" +
+                                           fallback().string() + "/\".";
+        EXPECT_NE(standardError.find(fallbackNotice + "\n"), std::string::npos) << standardError;
+        const std::string content = readFile(seriesName(fallback(), 0));
         EXPECT_NE(content.find(std::string("  ") + c.what + "\n"), std::string::npos) << content;
         EXPECT_NE(content.find(refusal), std::string::npos);
-        EXPECT_NE(content.find(fallback), std::string::npos);
+        EXPECT_NE(content.find(fallbackNotice), std::string::npos);
         EXPECT_EQ(readFile(target), "keep me");
         fs::remove(name);
-        fs::remove(seriesName(temporary(), 0));
+        fs::remove(seriesName(fallback(), 0));
     }
 }
 
@@ -96,7 +101,7 @@ TEST_F(LogFileSafetyTest, PlantedLinkInTheTemporaryDirectoryIsNeverFollowed)
     const TemporaryDirectory setTemporary(temporary());
     const fs::path target = directory / "target.txt";
     std::ofstream(target) << "keep me";
-    fs::create_symlink(target, seriesName(temporary(), 0));
+    fs::create_symlink(target, seriesName(fallback(), 0));
     // The log directory itself is missing: the log goes to the temporary
     // directory, where the link waits.
     {
@@ -106,7 +111,7 @@ TEST_F(LogFileSafetyTest, PlantedLinkInTheTemporaryDirectoryIsNeverFollowed)
         waitUntilWritten(*file);
     }
     EXPECT_EQ(readFile(target), "keep me");
-    EXPECT_GE(captured.count("LogFile: Log file " + seriesName(temporary(), 0) +
+    EXPECT_GE(captured.count("LogFile: Log file " + seriesName(fallback(), 0) +
                              " is refused: the name is taken by a symbolic link."),
               1u);
 }
@@ -143,11 +148,11 @@ TEST_F(LogFileSafetyTest, DirectoryNobodyMayWriteInSendsTheLogToTheTemporaryDire
     const std::string standardError = testing::internal::GetCapturedStderr();
     const std::string notice = "LogFile: Directory \"" + readOnly.path() +
                                "\" does not exist or cannot be written; the log files go to \"" +
-                               temporary().string() + "/\".";
+                               fallback().string() + "/\".";
     EXPECT_EQ(standardError, notice + "\n");
     // In the log right behind the header, although no target was attached
     // when it was said.
-    const std::vector<std::string> lines = splitLines(maskTimes(readFile(seriesName(temporary(), 0))));
+    const std::vector<std::string> lines = splitLines(maskTimes(readFile(seriesName(fallback(), 0))));
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[4], "W YYYY/MM/DD hh:mm:ss.mmm  " + notice + "\n");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "I YYYY/MM/DD hh:mm:ss.mmm  a line\n"), lines.end());
@@ -197,11 +202,186 @@ TEST_F(LogFileSafetyTest, ConfigurationRefusedBeforeAnyTargetIsAttachedIsSaidOnS
         file.configure((directory / "missing").c_str(), TestPrefix, TestExtension, 2);
     }
     const std::string standardError = testing::internal::GetCapturedStderr();
-    EXPECT_NE(standardError.find("LogFile: Names of log files in \"" + longTemporary.string() +
+    EXPECT_NE(standardError.find("LogFile: Names of log files in \"" + ownTemporaryFolder(longTemporary).string() +
                                  "/\" beginning with \"Pelvar_GUI\" and ending in \".log\" would be longer "
                                  "than 259 characters; the configuration is refused.\n"),
               std::string::npos)
         << standardError;
+}
+
+// Sets or clears an environment variable for one test and puts it back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const std::optional<std::string> &value) : name_(name)
+    {
+        if (const char *old = std::getenv(name))
+            previous_ = old;
+        set(value);
+    }
+    ~ScopedVariable() { set(previous_); }
+
+private:
+    void set(const std::optional<std::string> &value)
+    {
+        if (value)
+            ::setenv(name_, value->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    const char *name_;
+    std::optional<std::string> previous_;
+};
+
+// Where the log of a run whose log directory is missing ends up.
+enum class Outcome {
+    OwnFolder,         // this user's folder below TMPDIR
+    RuntimeDirectory,  // XDG_RUNTIME_DIR
+    Nowhere,           // configure refuses: nothing can be written
+    FileRefused,       // the folder is used, but the file in it is not ours
+};
+
+struct FallbackCase {
+    const char *what;
+    // Prepares TMPDIR and this user's folder in it; an empty answer goes
+    // on, anything else is why the case is skipped.
+    std::function<std::string(const fs::path &temporary, const fs::path &own)> prepare;
+    bool runtimeDirectory;  // XDG_RUNTIME_DIR names a folder fit for the log
+    Outcome outcome;
+};
+
+uid_t nobody()
+{
+    const struct passwd *entry = ::getpwnam("nobody");
+    return entry != nullptr ? entry->pw_uid : static_cast<uid_t>(65534);
+}
+
+std::string asRoot(const std::function<bool()> &action)
+{
+    if (::geteuid() != 0)
+        return "giving a file to another user needs root";
+    return action() ? "" : "cannot give a file to another user";
+}
+
+TEST_F(LogFileSafetyTest, TemporaryFallbackUsesOnlyAFolderAndFileOfThisUser)
+{
+    const fs::path runtime = directory / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path elsewhere = directory / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::permissions(elsewhere, fs::perms::owner_all);
+    const auto nothing = [](const fs::path &, const fs::path &) { return std::string(); };
+    const auto link = [&](const fs::path &, const fs::path &own) {
+        fs::create_directory_symlink(elsewhere, own);
+        return std::string();
+    };
+    const auto openToOthers = [](const fs::path &, const fs::path &own) {
+        fs::create_directory(own);
+        fs::permissions(own, fs::perms::all);
+        return std::string();
+    };
+    const auto othersFolder = [](const fs::path &, const fs::path &own) {
+        fs::create_directory(own);
+        fs::permissions(own, fs::perms::owner_all);
+        return asRoot([&] { return ::chown(own.c_str(), nobody(), static_cast<gid_t>(-1)) == 0; });
+    };
+    const auto othersFileInTemporary = [](const fs::path &temporary, const fs::path &) {
+        const fs::path name = temporary / (std::string(TestPrefix) + "00." + TestExtension);
+        std::ofstream(name) << "not ours\n";
+        return asRoot([&] { return ::chown(name.c_str(), nobody(), static_cast<gid_t>(-1)) == 0; });
+    };
+    const auto othersFileInOwnFolder = [](const fs::path &, const fs::path &own) {
+        fs::create_directory(own);
+        fs::permissions(own, fs::perms::owner_all);
+        const fs::path name = own / (std::string(TestPrefix) + "00." + TestExtension);
+        std::ofstream(name) << "not ours\n";
+        return asRoot([&] { return ::chown(name.c_str(), nobody(), static_cast<gid_t>(-1)) == 0; });
+    };
+    const FallbackCase cases[] = {
+        {"nothing in the way", nothing, false, Outcome::OwnFolder},
+        {"another user's file under the log's name in TMPDIR", othersFileInTemporary, false, Outcome::OwnFolder},
+        {"link at the folder's name", link, true, Outcome::RuntimeDirectory},
+        {"link at the folder's name, no runtime directory", link, false, Outcome::Nowhere},
+        {"folder open to others", openToOthers, true, Outcome::RuntimeDirectory},
+        {"another user's folder", othersFolder, false, Outcome::Nowhere},
+        {"another user's file in the folder", othersFileInOwnFolder, false, Outcome::FileRefused},
+    };
+    for (const FallbackCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path temporary = directory / "tmp";
+        const TemporaryDirectory setTemporary(temporary);
+        const fs::path own = temporary / ("quorvel-" + std::to_string(::geteuid()));
+        const std::string skipped = c.prepare(temporary, own);
+        if (!skipped.empty()) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": " << skipped << "\n";
+            fs::remove_all(temporary);
+            continue;
+        }
+        const ScopedVariable setRuntime("XDG_RUNTIME_DIR",
+                                        c.runtimeDirectory ? std::optional(runtime.string()) : std::nullopt);
+        const std::string line = std::string("a line for ") + c.what;
+        std::string refusal;
+        testing::internal::CaptureStderr();
+        {
+            auto file = makeLogFile(MainFileSize, MainFilesKept);
+            try {
+                file->configure((directory / "missing").c_str(), TestPrefix, TestExtension, 2);
+                LogMessage(Info, "%s", line.c_str()).send();
+                waitUntilWritten(*file);
+            } catch (const LogMessage &failure) {
+                refusal = failure.text();
+            }
+        }
+        const std::string standardError = testing::internal::GetCapturedStderr();
+        const std::string inOwn = readFile(seriesName(own, 0));
+        const std::string inRuntime = readFile(seriesName(runtime, 0));
+        EXPECT_EQ(refusal.find("LogFile: the log cannot be written anywhere: directory \""),
+                  c.outcome == Outcome::Nowhere ? 0 : std::string::npos)
+            << refusal;
+        EXPECT_EQ(inOwn.find(line) != std::string::npos, c.outcome == Outcome::OwnFolder) << inOwn;
+        EXPECT_EQ(inRuntime.find(line) != std::string::npos, c.outcome == Outcome::RuntimeDirectory) << inRuntime;
+        const std::string nowhere = "LogFile: the log cannot be written anywhere: log file " + seriesName(own, 0) +
+                                    " cannot be opened";
+        EXPECT_EQ(standardError.find(nowhere) != std::string::npos, c.outcome == Outcome::FileRefused)
+            << standardError;
+        EXPECT_EQ(standardError.find(nowhere), standardError.rfind(nowhere)) << "said once, not for every line";
+        if (c.outcome == Outcome::FileRefused)
+            EXPECT_EQ(inOwn, "not ours\n");
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing written through the link";
+        fs::remove_all(temporary);
+        fs::remove(seriesName(runtime, 0));
+    }
+}
+
+TEST_F(LogFileSafetyTest, TemporaryDirectoryNobodyMayWriteInLeavesOnlyTheRuntimeDirectory)
+{
+    SmallFileSystem readOnly(64 * 1024, SmallFileSystem::ReadOnly);
+    SKIP_UNLESS_MOUNTED(readOnly);
+    const TemporaryDirectory setTemporary(readOnly.path());
+    const fs::path runtime = directory / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    for (const bool withRuntime : {true, false}) {
+        SCOPED_TRACE(withRuntime ? "with XDG_RUNTIME_DIR" : "without XDG_RUNTIME_DIR");
+        const ScopedVariable setRuntime("XDG_RUNTIME_DIR",
+                                        withRuntime ? std::optional(runtime.string()) : std::nullopt);
+        std::string refusal;
+        {
+            auto file = makeLogFile(MainFileSize, MainFilesKept);
+            try {
+                file->configure((directory / "missing").c_str(), TestPrefix, TestExtension, 2);
+                LogMessage(Info, "a line").send();
+                waitUntilWritten(*file);
+            } catch (const LogMessage &failure) {
+                refusal = failure.text();
+            }
+        }
+        EXPECT_EQ(readFile(seriesName(runtime, 0)).find("  a line\n") != std::string::npos, withRuntime);
+        EXPECT_EQ(refusal.find("LogFile: the log cannot be written anywhere: directory \""),
+                  withRuntime ? std::string::npos : 0)
+            << refusal;
+        fs::remove(seriesName(runtime, 0));
+    }
 }
 
 }  // namespace

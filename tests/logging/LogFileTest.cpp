@@ -72,7 +72,7 @@ TEST_F(LogFileTest, DirectoryIsTrimmedOrReplacedByTheTemporaryDirectory)
     const fs::path temporary = directory / "tmp";
     const TemporaryDirectory setTemporary(temporary);
     // The system gives its temporary directory with a separator at the end.
-    const fs::path temporaryGiven = temporary / "";
+    const fs::path temporaryGiven = ownTemporaryFolder(temporary) / "";
     std::ofstream(directory / "plain-file", std::ios::binary) << "not a directory\n";
     const std::string here = directory.string();
     struct Case {
@@ -232,7 +232,7 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedIsReportedOnceUntilTheNextConfigure)
     const TemporaryDirectory setTemporary(temporary);
     const std::string name = seriesName(directory, 0);
     // The system gives its temporary directory with a separator at the end.
-    const std::string fallbackName = seriesName(temporary / "", 0);
+    const std::string fallbackName = seriesName(ownTemporaryFolder(temporary) / "", 0);
     fs::create_directory(name);
     fs::create_directory(fallbackName);
     auto file = makeLogFile(MainFileSize, MainFilesKept);

@@ -8,8 +8,16 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const char TemporaryDirectoryVariable[] = "TMPDIR";
+
+fs::path ownTemporaryFolder(const fs::path &temporary)
+{
+    const fs::path folder = temporary / ("quorvel-" + std::to_string(::geteuid()));
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
+}
 
 std::string modificationText(const char *path)
 {

@@ -9,6 +9,11 @@
 // GetTempPathA looks at TMP first.
 const char TemporaryDirectoryVariable[] = "TMP";
 
+fs::path ownTemporaryFolder(const fs::path &temporary)
+{
+    return temporary;
+}
+
 std::string modificationText(const char *path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;

@@ -98,6 +98,10 @@ std::string modificationText(const char *path);
 fs::path damagedCopy(const fs::path &program, const fs::path &copy);
 // The environment variable that names the system's temporary directory.
 extern const char TemporaryDirectoryVariable[];
+// Where the log falls back to when the system's temporary directory is
+// `temporary`: this user's folder in it (on Windows the directory itself),
+// made as the log makes it when it is missing.
+fs::path ownTemporaryFolder(const fs::path &temporary);
 // Sets a file's last-write time to `seconds` since the epoch.
 void setModificationTime(const fs::path &path, std::time_t seconds);
 // The path of this test program.
