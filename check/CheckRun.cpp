@@ -227,6 +227,10 @@ RunEnding stuckEnding(const EngineEnd &end)
 int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
 {
     const StopSignals stopSignals;
+    // Before the context, which loads the device library: its reason for
+    // failing is one of the lines a run without a card shows.
+    ErrorLines errorLines;
+    attachMessageTarget(&errorLines);
     CheckOutcome outcome;
     outcome.context = runContextAtStart();
     Outputs outputs(options, outcome.context);
@@ -237,8 +241,6 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
         return ExitUsage;
     }
 
-    ErrorLines errorLines;
-    attachMessageTarget(&errorLines);
     std::optional<FrameLog> frameLog;
     if (outputs.frameLog.isOpen())
         frameLog.emplace(outputs.frameLog);

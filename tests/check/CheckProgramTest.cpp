@@ -327,10 +327,12 @@ TEST_P(CheckLogFallback, LogGoesToAFolderOfThisUserOrTheRunDoesNotStart)
     setVariable("XDG_RUNTIME_DIR", c.runtimeDirectory ? std::optional(runtime.string()) : std::nullopt);
     const bool asNobody = c.asNobodyWhenRoot && geteuid() == 0;
     const std::string path = dir.path().string();
-    CheckProcess process(dir, {"--duration", "1s"}, CalmCard, {}, [&path, asNobody] {
+    ChildSetup child;
+    child.inChild = [&path, asNobody] {
         if (asNobody && (chmod(path.c_str(), 0777) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
             _exit(126);
-    });
+    };
+    CheckProcess process(dir, {"--duration", "1s"}, CalmCard, {}, child);
     const CheckEnd end = process.wait(RunTimeout);
     ASSERT_TRUE(end.exited) << "signal " << end.signal << ": " << end.err;
 
@@ -396,7 +398,6 @@ TEST(CheckRun, WithoutThreadsSaysSoAndEndsWithTwo)
     const std::string path = dir.path().string();
     ChildSetup asNobody;
     asNobody.inChild = [&path] {
-        constexpr uid_t Nobody = 65534;
         if (geteuid() == 0 && (chmod(path.c_str(), 0777) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
             _exit(126);
         const rlimit one{1, 1};
