@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 
@@ -404,6 +405,10 @@ TEST(CheckRun, WithoutThreadsSaysSoAndEndsWithTwo)
         if (setrlimit(RLIMIT_NPROC, &one) != 0)
             _exit(126);
     };
+    // LeakSanitizer's check at the exit needs a thread of its own, which
+    // the limit refuses, and would turn the exit code into its own.
+    const char *sanitizer = std::getenv("ASAN_OPTIONS");
+    asNobody.environment = {{"ASAN_OPTIONS", sanitizer ? std::string(sanitizer) + ":detect_leaks=0" : "detect_leaks=0"}};
     CheckProcess process(dir, {"--duration", "1s"}, CalmCard, {}, asNobody);
     const CheckEnd end = process.wait(RunTimeout);
     ASSERT_TRUE(end.exited) << "signal " << end.signal << ": " << end.err;
