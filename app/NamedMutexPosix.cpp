@@ -72,14 +72,3 @@ bool createNamedMutex(const char *name, std::string &failure)
     failure = "lock file \"" + path + "\" cannot be taken: " + std::strerror(errno);
     return false;
 }
-
-std::string takeNamedMutex(const char *globalName, const char *localName)
-{
-    std::string failure;
-    if (createNamedMutex(globalName, failure))
-        return {};
-    std::string localFailure;
-    if (createNamedMutex(localName, localFailure))
-        return "Named mutex: " + failure + "; \"" + namedMutexPath(localName) + "\" is held instead.";
-    return "Named mutex: " + failure + "; " + localFailure + " either; the program runs without a named mutex.";
-}

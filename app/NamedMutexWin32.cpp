@@ -1,11 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NamedMutex.h"
 
+#include <system_error>
 #include <windows.h>
 
-bool createNamedMutex(const char *name)
+std::string namedMutexPath(const char *name)
+{
+    return name;
+}
+
+bool createNamedMutex(const char *name, std::string &failure)
 {
     // Created only: the handle is never closed and goes with the process,
-    // which another process can see by opening the same name.
-    return CreateMutexA(nullptr, FALSE, name) != nullptr;
+    // which another process can see by opening the same name. A "Global\"
+    // name needs a right that a user in a remote session may lack.
+    if (CreateMutexA(nullptr, FALSE, name) != nullptr)
+        return true;
+    failure = std::string("mutex \"") + name + "\" cannot be created: " +
+              std::system_category().message(static_cast<int>(GetLastError()));
+    return false;
 }

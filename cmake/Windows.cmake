@@ -39,6 +39,17 @@ if(CMAKE_CROSSCOMPILING)
   endforeach()
 endif()
 
+if(QUORVEL_WINDOWS_QT)
+  # The Qt and QCustomPlot DLLs and the plugins the window loads, beside the
+  # programs: as shipped, and for the build's own tools and tests under Wine.
+  file(COPY ${QUORVEL_WINDOWS_QT}/bin/ DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+       FILES_MATCHING PATTERN "*.dll")
+  foreach(plugins platforms styles)
+    file(COPY ${QUORVEL_WINDOWS_QT}/plugins/${plugins} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+         FILES_MATCHING PATTERN "*.dll")
+  endforeach()
+endif()
+
 if(CMAKE_CROSSCOMPILING AND BUILD_TESTING)
   # Debian's googletest source package, built with the cross compiler.
   set(quorvel_googletest_source /usr/src/googletest CACHE PATH "GoogleTest sources")
@@ -69,6 +80,10 @@ if(CMAKE_CROSSCOMPILING AND BUILD_TESTING)
   if(NOT wine_result EQUAL 0)
     message(FATAL_ERROR "Wine cannot run in ${CMAKE_BINARY_DIR}/wineprefix")
   endif()
+
+  # Wine passes no variable named QT_... on to a program; WINEQT_... reaches
+  # it as QT_....
+  set(QUORVEL_WINE_QT_OFFSCREEN WINEQT_QPA_PLATFORM=offscreen)
 
   # Listing a program's tests starts Wine: done by ctest, not by the build,
   # with more time than GoogleTest's five seconds.

@@ -25,3 +25,12 @@ set(CMAKE_CXX_FLAGS_INIT -gdwarf-4)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+
+# The window's Qt and QCustomPlot for Windows, from scripts/windows-qt.sh:
+# its prefix in QUORVEL_WINDOWS_QT; moc, rcc, uic and lrelease are Debian's.
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUORVEL_WINDOWS_QT)
+if(QUORVEL_WINDOWS_QT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${QUORVEL_WINDOWS_QT})
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+endif()
