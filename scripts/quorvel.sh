@@ -7,8 +7,8 @@
 #                                                tests, then each fuzz target for a bounded time
 #   scripts/quorvel.sh bench                     build and run the benchmarks
 #   scripts/quorvel.sh package                   build the program alone and make its .deb
-#   scripts/quorvel.sh windows                   the Windows zip and MSI installer (quorvel-check,
-#                                                simulated card)
+#   scripts/quorvel.sh windows                   the Windows zip and MSI installer (the window,
+#                                                quorvel-check, simulated card)
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,10 +21,14 @@ build() { # build <dir> [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
-# Everything below the window, cross-built with mingw-w64; its tests run
-# under Wine in a Wine prefix inside the build folder.
+# Everything, the window included, cross-built with mingw-w64 against the Qt
+# for Windows of scripts/windows-qt.sh (built into its cache folder the first
+# time, about 25 minutes on two cores); the tests run under Wine in a Wine
+# prefix inside the build folder.
 build_windows() {
-  build build-windows -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake"
+  local qt
+  qt=$(bash scripts/windows-qt.sh)
+  build build-windows -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DQUORVEL_WINDOWS_QT="$qt"
 }
 
 # A sanitizer report must fail the run, never scroll by.
