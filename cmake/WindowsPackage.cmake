@@ -41,6 +41,17 @@ macro(windows_stage_into folder)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${windows_stage_dir}/${folder}
     COMMAND ${CMAKE_COMMAND} -E copy ${ARGN} ${windows_stage_dir}/${folder})
 endmacro()
+# windows_stage_stripped(FOLDER FILE...): the same, for DLLs built elsewhere
+# (Qt's, QCustomPlot's), without their symbol tables and DWARF: that is 16 MB
+# of 42 there, Windows' dbghelp reads neither, and the crash report names
+# their functions from the export tables. Resources stay.
+macro(windows_stage_stripped folder)
+  windows_stage_into(${folder} ${ARGN})
+  foreach(file ${ARGN})
+    list(APPEND windows_stage_commands
+      COMMAND ${CMAKE_STRIP} --strip-all ${windows_stage_dir}/${folder}/$<PATH:GET_FILENAME,${file}>)
+  endforeach()
+endmacro()
 
 if(QUORVEL_WITH_QT)
   # The DLLs the window links (Qt Print Support for QCustomPlot), and the
@@ -50,9 +61,9 @@ if(QUORVEL_WITH_QT)
   foreach(library Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport QCustomPlotQt6::QCustomPlotQt6)
     list(APPEND qt_dlls $<TARGET_FILE:${library}>)
   endforeach()
-  windows_stage_into(. ${qt_dlls})
+  windows_stage_stripped(. ${qt_dlls})
   foreach(plugin Qt6::QWindowsIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
-    windows_stage_into($<TARGET_PROPERTY:${plugin},QT_PLUGIN_TYPE> $<TARGET_FILE:${plugin}>)
+    windows_stage_stripped($<TARGET_PROPERTY:${plugin},QT_PLUGIN_TYPE> $<TARGET_FILE:${plugin}>)
   endforeach()
   windows_stage_into(${QUORVEL_TRANSLATIONSDIR} ${QUORVEL_TRANSLATION_FILES})
   windows_stage_into(${QUORVEL_DOCDIR} ${QUORVEL_MANUAL})
