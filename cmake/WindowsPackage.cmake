@@ -56,6 +56,7 @@ endmacro()
 if(QUORVEL_WITH_QT)
   # The DLLs the window links (Qt Print Support for QCustomPlot), and the
   # plugins it loads: the windows platform and the style Qt picks there.
+  find_package(Qt6 REQUIRED COMPONENTS PrintSupport)
   find_package(QCustomPlotQt6 REQUIRED)
   set(qt_dlls)
   foreach(library Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport QCustomPlotQt6::QCustomPlotQt6)
