@@ -12,12 +12,12 @@ set(QUORVEL_PACKAGE_PREFIX usr)
 # Relative to the prefix; the one definition of each folder.
 if(WIN32)
   # Windows' layout is the package's one folder (cmake/WindowsPackage.cmake
-  # lays it out from these): the programs and DLLs in it, Qt's convention of
-  # a translations folder beside them, the user manual in Doc, where the
-  # Help command looks first.
+  # lays it out from these): the programs, DLLs and translations in it (the
+  # Start menu starts the program there, where it looks for translations
+  # first), the user manual in Doc, where the Help command looks first.
   set(CMAKE_INSTALL_BINDIR .)
   set(QUORVEL_PRIVATE_LIBDIR .)
-  set(QUORVEL_TRANSLATIONSDIR translations)
+  set(QUORVEL_TRANSLATIONSDIR .)
   set(QUORVEL_DOCDIR Doc)
   set(QUORVEL_MANDIR man)
 else()

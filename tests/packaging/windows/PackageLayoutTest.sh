@@ -15,8 +15,8 @@ translations=$(folder_of TranslationsDir)
 documents=$(folder_of DocumentationDir)
 for translation in "$@"; do
   [ -f "$folder/$translations/$translation" ] \
-    || { echo "FAIL: $translation is not in \"$translations\" beside the program" >&2; status=1; }
+    || { echo "FAIL: $translation is not in \"${translations:-.}\" beside the program" >&2; status=1; }
 done
 [ -f "$folder/$documents/$manual" ] \
-  || { echo "FAIL: $manual is not in \"$documents\" beside the program" >&2; status=1; }
+  || { echo "FAIL: $manual is not in \"${documents:-.}\" beside the program" >&2; status=1; }
 exit $status
