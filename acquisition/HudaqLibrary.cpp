@@ -5,6 +5,7 @@
 #include "GrabberRegisters.h"
 #include "LibraryCall.h"
 #include "LogMessage.h"
+#include "hudaq_library_variable.h"
 
 #include <cstdlib>
 
@@ -182,7 +183,7 @@ const HudaqLibrary &hudaqLibrary()
 {
     static const HudaqLibrary library([] {
         // An empty name would make the loader hand back the program itself.
-        const char *name = std::getenv("HUDAQ_LIBRARY");
+        const char *name = std::getenv(HUDAQ_LIBRARY_VARIABLE);
         return name && *name ? name : HUDAQ_VENDOR_LIBRARY;
     }());
     return library;

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The installed layout, Debian's: the programs in bin/, what only they load or
 # start (the simulated card, the crash walker) in a private library folder,
-# data below share/. Each folder installs its own targets with the helpers
-# below.
+# data below share/; on Windows the package's one folder. Each folder
+# installs its own targets with the helpers below.
 
 include(GNUInstallDirs)
 
@@ -10,18 +10,30 @@ include(GNUInstallDirs)
 set(QUORVEL_PACKAGE_PREFIX usr)
 
 # Relative to the prefix; the one definition of each folder.
-# Debian keeps libraries in the multiarch folder; GNUInstallDirs chooses it
-# only for the prefix /usr at configure time, while the package is laid out
-# below /usr whatever prefix was configured.
-if(CMAKE_LIBRARY_ARCHITECTURE)
-  set(QUORVEL_PRIVATE_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/quorvel")
+if(WIN32)
+  # Windows' layout is the package's one folder (cmake/WindowsPackage.cmake
+  # lays it out from these): the programs, DLLs and translations in it (the
+  # Start menu starts the program there, where it looks for translations
+  # first), the user manual in Doc, where the Help command looks first.
+  set(CMAKE_INSTALL_BINDIR .)
+  set(QUORVEL_PRIVATE_LIBDIR .)
+  set(QUORVEL_TRANSLATIONSDIR .)
+  set(QUORVEL_DOCDIR Doc)
+  set(QUORVEL_MANDIR man)
 else()
-  set(QUORVEL_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/quorvel")
+  # Debian keeps libraries in the multiarch folder; GNUInstallDirs chooses it
+  # only for the prefix /usr at configure time, while the package is laid out
+  # below /usr whatever prefix was configured.
+  if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(QUORVEL_PRIVATE_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/quorvel")
+  else()
+    set(QUORVEL_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/quorvel")
+  endif()
+  set(QUORVEL_TRANSLATIONSDIR "${CMAKE_INSTALL_DATADIR}/quorvel/translations")
+  # Debian names the documentation folder after the package, in lower case.
+  set(QUORVEL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvel")
+  set(QUORVEL_MANDIR "${CMAKE_INSTALL_MANDIR}")
 endif()
-set(QUORVEL_TRANSLATIONSDIR "${CMAKE_INSTALL_DATADIR}/quorvel/translations")
-# Debian names the documentation folder after the package, in lower case.
-set(QUORVEL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvel")
-set(QUORVEL_MANDIR "${CMAKE_INSTALL_MANDIR}")
 
 # The desktop's names for the program: its AppStream and menu entry ID
 # (reverse DNS of the project's address) and its icon in the icon theme.
@@ -32,7 +44,7 @@ set(QUORVEL_DESKTOP_ICON quorvel)
 # package unpacked anywhere (or installed under another prefix) works.
 foreach(kind PRIVATE_LIBDIR TRANSLATIONSDIR DOCDIR)
   file(RELATIVE_PATH QUORVEL_PROGRAM_TO_${kind}
-    "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_PREFIX}/${QUORVEL_${kind}}")
+    "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}" "${CMAKE_INSTALL_PREFIX}/${QUORVEL_${kind}}")
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/InstallLayout.h.in ${CMAKE_BINARY_DIR}/generated/InstallLayout.h @ONLY)
 add_library(quorvel_install_layout INTERFACE)

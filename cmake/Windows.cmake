@@ -134,6 +134,18 @@ function(quorvel_version_resource target)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
 
+# The window's icon (resources/icons) as the program's icon resource, which
+# Explorer and the Start menu show for the file and its shortcuts.
+#   quorvel_windows_icon(TARGET)
+function(quorvel_windows_icon target)
+  set(icon ${QUORVEL_ICONS_DIR}/Sendrik.ico)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_icon.rc)
+  file(WRITE ${rc} "1 ICON \"${icon}\"\n")
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${icon})
+  add_dependencies(${target} quorvel_icons)
+endfunction()
+
 # A shipped executable or DLL carries no debug information: Windows' dbghelp
 # reads no DWARF (and Wine's faults on a large one), and it is most of the
 # file. After the link the DWARF goes to <file>.debug in the build (named in

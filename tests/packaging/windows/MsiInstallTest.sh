@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows installer in a fresh Wine prefix: "msiexec /i /qn" installs
 # every file of the package folder below Program Files, the Start menu's
-# entries and the uninstall entry; "msiexec /x /qn" removes them all again.
-# The zip holds the same files.
-#   MsiInstallTest.sh MSI ZIP PACKAGE_FOLDER WINE_PREFIX SHORTCUT...
+# entries, each naming its file, and the uninstall entry; "msiexec /x /qn"
+# removes them all again. The zip holds the same files.
+#   MsiInstallTest.sh MSI ZIP PACKAGE_FOLDER WINE_PREFIX NAME=FILE...
 set -eu
 msi=$1 zip=$2 folder=$3 prefix=$4
 shift 4
@@ -30,8 +30,14 @@ for f in $files; do
 done
 menu=$(echo "$menus" | while read -r m; do [ -d "$m" ] && echo "$m"; done | head -n 1)
 [ -n "$menu" ] || fail "no Start menu folder"
-for name in "$@"; do
-  [ -f "$menu/$name.lnk" ] || fail "no Start menu entry \"$name\""
+for shortcut in "$@"; do
+  name=${shortcut%%=*} target=$(basename "${shortcut#*=}")
+  if [ ! -f "$menu/$name.lnk" ]; then
+    fail "no Start menu entry \"$name\""
+  # A shell link holds its target's path in 8-bit and in UTF-16 forms.
+  elif ! { strings -a "$menu/$name.lnk"; strings -a -el "$menu/$name.lnk"; } | grep -qF "$target"; then
+    fail "the Start menu entry \"$name\" does not open $target"
+  fi
 done
 wine reg query "$uninstall" /s 2>/dev/null | tr -d '\r' | grep -q 'DisplayName.*Quorvel' \
   || fail "no uninstall entry"
