@@ -4,13 +4,13 @@
 // window's label, drawn from the picture into the backing store, at three
 // frame sizes, against a plain memcpy of the same bytes into a reused buffer
 // in the same run, and beside it a memcpy of a frame that is in none of the
-// processor's caches, as a frame the card has just written is not. "allocs", "large" (of 64 KiB or more) and "bytes" count
-// the heap per frame. Beside it: the frame fitted into a 1280 x 1024 label,
-// the copy alone, the obvious code that writes into the picture on display,
-// and the way frames were shown before (a pixmap made from the picture, set
-// on a plain label). With statistics: the same frame verified against its
-// stamp while it is copied, and counted, as the engine does once a run has
-// begun.
+// processor's caches, as a frame the card has just written is not. "allocs",
+// "large" (of 64 KiB or more) and "bytes" count the heap per frame. Beside
+// it: the frame fitted into a 1280 x 1024 label, the copy alone, the obvious
+// code that writes into the picture on display, and the way frames were
+// shown before (a pixmap made from the picture, set on a plain label). With
+// statistics: the same frame verified against its stamp while it is copied,
+// and counted, as the engine does once a run has begun.
 
 #include <QApplication>
 #include <QImage>

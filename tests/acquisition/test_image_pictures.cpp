@@ -3,6 +3,7 @@
 // verified or not, whether its stamp is summed, missing or of another size,
 // and the two pictures take turns.
 
+#include "kits/stamp/FrameStamp.h"
 #include "ImagePictures.h"
 
 #include <gtest/gtest.h>
