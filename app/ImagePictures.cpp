@@ -18,6 +18,18 @@ bool copyLines(QImage &picture, const void *pixels, stamp::StampReader *reader)
 {
     const int lineBytes = picture.width() * BytesPerPixel;
     const auto *source = static_cast<const uchar *>(pixels);
+    if ((!reader || !reader->summing()) && picture.bytesPerLine() == lineBytes) {
+        // One copy of the whole frame: copied line by line, a line's memcpy
+        // takes the processor's string move, which on some processors (AMD
+        // Zen measured) runs five times slower when the picture's lines lie
+        // 1 to 31 bytes past the frame's modulo 4096, as either of the two
+        // pictures may.
+        uchar *bits = picture.bits();
+        if (!bits)
+            return false;
+        std::memcpy(bits, source, size_t(picture.sizeInBytes()));
+        return true;
+    }
     for (int i = 0; i < picture.height(); ++i) {
         uchar *line = picture.scanLine(i);
         if (!line)

@@ -17,10 +17,10 @@
 // size differs, created when missing. False when no picture can be made.
 bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size);
 
-// Copies a frame of image's size (rows of width 32-bit pixels, packed) line
-// by line into spare, which is re-created only when its size differs from
-// image's, and swaps the two: image then holds the frame. Without memory for
-// spare the frame is copied into image itself. reader, when given, copies
+// Copies a frame of image's size (rows of width 32-bit pixels, packed) into
+// spare, which is re-created only when its size differs from image's, and
+// swaps the two: image then holds the frame. Without memory for spare the
+// frame is copied into image itself. reader, when given and summing, copies
 // each line and sums it in the same pass; false when not every line reached
 // it.
 bool takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels,

@@ -3,13 +3,14 @@
 // the copy into the picture and the repaint of the picture's part of the
 // window's label, drawn from the picture into the backing store, at three
 // frame sizes, against a plain memcpy of the same bytes into a reused buffer
-// in the same run. "allocs", "large" (of 64 KiB or more) and "bytes" count
-// the heap per frame. Beside it: the frame fitted into a 1280 x 1024 label,
-// the copy alone, the obvious code that writes into the picture on display,
-// and the way frames were shown before (a pixmap made from the picture, set
-// on a plain label). With statistics: the same frame verified against its
-// stamp while it is copied, and counted, as the engine does once a run has
-// begun.
+// in the same run, and beside it a memcpy of a frame that is in none of the
+// processor's caches, as a frame the card has just written is not. "allocs",
+// "large" (of 64 KiB or more) and "bytes" count the heap per frame. Beside
+// it: the frame fitted into a 1280 x 1024 label, the copy alone, the obvious
+// code that writes into the picture on display, and the way frames were
+// shown before (a pixmap made from the picture, set on a plain label). With
+// statistics: the same frame verified against its stamp while it is copied,
+// and counted, as the engine does once a run has begun.
 
 #include <QApplication>
 #include <QImage>
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +215,31 @@ void PlainMemcpy(benchmark::State &state)
     report(state, heapCountSince(start), source.size() * 4);
 }
 
+// More than the processor's last-level cache holds (32 MiB here), so that
+// frames cycled through it come from memory, not from the cache.
+constexpr size_t UncachedBytes = size_t(96) << 20;
+
+// The same copy from buffers the processor has not just read or written:
+// sources and targets are taken in turn from a set larger than the cache,
+// as a frame comes from the card's DMA buffer into a picture not on display.
+void PlainMemcpyUncached(benchmark::State &state)
+{
+    const std::vector<uint32_t> frame = cardPixels(int(state.range(0)), int(state.range(1)));
+    const size_t bytes = frame.size() * 4;
+    const size_t count = std::max<size_t>(2, (UncachedBytes / 2 + bytes - 1) / bytes);
+    std::vector<std::vector<uint32_t>> sources(count, frame);
+    std::vector<std::vector<uint32_t>> targets(count, std::vector<uint32_t>(frame.size()));
+    const HeapCount start = heapCount();
+    size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(targets[next].data(), sources[next].data(), bytes);
+        benchmark::DoNotOptimize(targets[next].data());
+        benchmark::ClobberMemory();
+        next = (next + 1) % count;
+    }
+    report(state, heapCountSince(start), bytes);
+}
+
 void frameSizes(benchmark::internal::Benchmark *b)
 {
     b->Args({640, 480})->Args({1920, 1080})->Args({4096, 3072})->Unit(benchmark::kMillisecond);
@@ -225,6 +252,7 @@ BENCHMARK(NewFrameIntoTheShownPicture)->Apply(frameSizes);
 BENCHMARK(NewFrameFitted)->Apply(frameSizes);
 BENCHMARK(NewFrameThroughAPixmap)->Apply(frameSizes);
 BENCHMARK(PlainMemcpy)->Apply(frameSizes);
+BENCHMARK(PlainMemcpyUncached)->Apply(frameSizes);
 
 }  // namespace
 

@@ -73,6 +73,8 @@ public:
     // Copies row y (width words) to to and takes it as row(y) would, in
     // one pass over the row.
     void copyRow(uint32_t y, uint32_t *to, const uint32_t *pixels);
+    // Whether rows are summed; otherwise copyRow only copies.
+    bool summing() const { return state_ == StampCheck::Ok; }
     StampCheck finish() const;
     // The decoded fields; valid unless the check is Missing.
     const StampFields &fields() const { return fields_; }
