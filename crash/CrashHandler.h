@@ -8,8 +8,15 @@
 // crashed code held) is cut off and the process ends all the same. The
 // crash walker's whole report took up to 4 s on a 2-core machine with ten
 // times more runnable work than cores (about 0.5 s idle): the bound leaves
-// room for worse.
+// room for worse. On Windows dbghelp loads the symbols of every module of
+// the process, and the minidump follows: for the window under Wine about
+// 30 s on an idle 2-core machine (Wine's dump reads every host library of
+// the process through), several times that on a loaded one.
+#ifdef _WIN32
+constexpr unsigned CrashWatchdogSeconds = 120;
+#else
 constexpr unsigned CrashWatchdogSeconds = 15;
+#endif
 
 // On Windows: installs the unhandled-exception filter (CrashReportWin32.h),
 // turns an uncaught C++ exception into an exception it reports, and gives

@@ -36,15 +36,21 @@ void reportMinidump(EXCEPTION_POINTERS *exception) noexcept
 // Crashed process's context, on the thread that faulted.
 LONG WINAPI crashReportFilter(EXCEPTION_POINTERS *exception) noexcept
 {
+    bool dumped = false;
     try {
         // The same line whatever the exception's code is.
         reportFaultLine(reinterpret_cast<uintptr_t>(exception->ExceptionRecord->ExceptionAddress));
         SendrikStackWalker walker(StackWalker::OptionsAll, nullptr);
         walker.showCallstack(GetCurrentThread(), exception->ContextRecord);
+        // While the walker's symbol handler still knows the process: on its
+        // own, dbghelp would first load every module's symbols once more.
+        reportMinidump(exception);
+        dumped = true;
     } catch (...) {
         // The lines queued before the failure are written out all the same.
     }
-    reportMinidump(exception);
+    if (!dumped)
+        reportMinidump(exception);
     // The report's lines went through the log's queue (CrashLogWin32.cpp).
     mainLogFile.flush(CrashFlushCount, CrashFlushPauseMs);
     return EXCEPTION_EXECUTE_HANDLER;

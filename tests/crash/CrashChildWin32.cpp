@@ -16,10 +16,6 @@
 
 namespace {
 
-// dbghelp under Wine reads the DWARF data of every module on the first walk,
-// which takes longer than the program's watchdog allows on a loaded machine.
-constexpr unsigned WatchdogSeconds = 90;
-
 int *volatile nullTarget = nullptr;
 volatile int one = 1;
 volatile int zero = 0;
@@ -55,7 +51,7 @@ int main(int argc, char **argv)
     mainLogFile.configure(argv[2], "Pelvar_GUI", "log", 2);
     attachMessageTarget(&mainLogFile);
     logFlags = FlattenLines;
-    installCrashReportFilter(WatchdogSeconds);
+    installCrashReportFilter();
 
     if (mode == "null-write")
         writeThroughNull(nullTarget);

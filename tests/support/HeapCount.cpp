@@ -26,12 +26,6 @@ void count(std::size_t size)
 
 HeapCount heapCount() { return counted; }
 
-HeapCount heapCountSince(const HeapCount &start)
-{
-    const HeapCount now = counted;
-    return {now.allocations - start.allocations, now.large - start.large, now.bytes - start.bytes};
-}
-
 extern "C" {
 
 void *malloc(std::size_t size)

@@ -2,7 +2,8 @@
 #pragma once
 // Heap allocations of the calling thread, counted by this program's own
 // malloc, calloc, realloc and memalign, which every library it loads (Qt's
-// pictures and pixmaps, operator new) allocates through.
+// pictures and pixmaps, operator new) allocates through; on Windows only
+// the program's own operator new (HeapCountWin32.cpp).
 
 #include <cstddef>
 
@@ -25,4 +26,8 @@ inline constexpr std::size_t LargeAllocation = 64 * 1024;
 // What the calling thread has allocated so far.
 HeapCount heapCount();
 // What it has allocated since start.
-HeapCount heapCountSince(const HeapCount &start);
+inline HeapCount heapCountSince(const HeapCount &start)
+{
+    const HeapCount now = heapCount();
+    return {now.allocations - start.allocations, now.large - start.large, now.bytes - start.bytes};
+}
