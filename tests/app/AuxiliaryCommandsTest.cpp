@@ -15,42 +15,13 @@
 #include <algorithm>
 #include <memory>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "ConfigurationFixture.h"
 #include "LogCapture.h"
 #include "ModalAnswer.h"
-#include "SpecialFiles.h"
 #include "Pelvar_TestGui.h"
 #include "logging/LogMessage.h"
 
 namespace {
-
-CapturedLine configurationError(const QString &path)
-{
-    return {Error, ("Cannot open configuration file: '" + path + "'").toStdString()};
-}
-
-class Configuration : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(directory.isValid());
-        logCapture().clear();
-    }
-
-    QString createFile(const QString &name, const QByteArray &content = {})
-    {
-        const QString path = directory.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
-
-    QTemporaryDir directory;
-    Pelvar_TestGui window;
-};
 
 TEST_F(Configuration, ReadableFileGivesNoLineWhateverItHolds)
 {
@@ -67,23 +38,6 @@ TEST_F(Configuration, UnopenableFileGivesOneErrorLineWithThePathAsGiven)
     const QString directives = directory.filePath("%s%n%x.conf");
     const QString aDirectory = directory.path();
     for (const QString &path : {missing, relative, directives, aDirectory}) {
-        logCapture().clear();
-        window.checkConfigurationFile(path);
-        EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(path)}) << path.toStdString();
-    }
-}
-
-// None of these may block the check, and none counts as a configuration file.
-TEST_F(Configuration, SpecialFilesAreUnopenableWithoutBlocking)
-{
-    const QString fifo = directory.filePath("fifo.conf");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString socketPath = directory.filePath("socket.conf");
-    ASSERT_TRUE(plantSocket(socketPath.toStdString()));
-    const QString link = directory.filePath("link.conf");
-    ASSERT_TRUE(QFile::link(fifo, link));
-
-    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), socketPath, directory.path(), link}) {
         logCapture().clear();
         window.checkConfigurationFile(path);
         EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(path)}) << path.toStdString();
