@@ -39,15 +39,21 @@ if(CMAKE_CROSSCOMPILING)
   endforeach()
 endif()
 
-if(QUORVEL_WINDOWS_QT)
-  # The Qt and QCustomPlot DLLs and the plugins the window loads, beside the
-  # programs: as shipped, and for the build's own tools and tests under Wine.
-  file(COPY ${QUORVEL_WINDOWS_QT}/bin/ DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-       FILES_MATCHING PATTERN "*.dll")
+# The Qt plugins the window loads, into a folder: Qt looks for them beside
+# the program.
+function(quorvel_copy_qt_plugins folder)
   foreach(plugins platforms styles)
-    file(COPY ${QUORVEL_WINDOWS_QT}/plugins/${plugins} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    file(COPY ${QUORVEL_WINDOWS_QT}/plugins/${plugins} DESTINATION ${folder}
          FILES_MATCHING PATTERN "*.dll")
   endforeach()
+endfunction()
+
+if(QUORVEL_WINDOWS_QT)
+  # The Qt and QCustomPlot DLLs and the plugins, beside the programs: as
+  # shipped, and for the build's own tools and tests under Wine.
+  file(COPY ${QUORVEL_WINDOWS_QT}/bin/ DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+       FILES_MATCHING PATTERN "*.dll")
+  quorvel_copy_qt_plugins(${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 endif()
 
 if(CMAKE_CROSSCOMPILING AND BUILD_TESTING)

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration-file check refuses POSIX's special files without
-// blocking on them.
+// blocking on them, and trims the name from its dialog (a name with blanks
+// at its end is POSIX's: Windows drops them).
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include <unistd.h>
 
 #include "ConfigurationFixture.h"
+#include "ModalAnswer.h"
 #include "SpecialFiles.h"
 
 namespace {
@@ -29,6 +34,31 @@ TEST_F(Configuration, SpecialFilesAreUnopenableWithoutBlocking)
         window.checkConfigurationFile(path);
         EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(path)}) << path.toStdString();
     }
+}
+
+TEST_F(Configuration, NameFromTheDialogIsTrimmed)
+{
+    // Only the blank-padded name exists, so the trimmed one cannot be opened
+    // and its error line shows that the name was trimmed.
+    createFile(QStringLiteral("chosen.conf  "));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(directory.path()));
+    QString caption, filter;
+    const ModalAnswer answer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        filter = dialog->nameFilters().join(';');
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("chosen.conf  "));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QMetaObject::invokeMethod(&window, "slotConfiguration");
+    QDir::setCurrent(previous);
+
+    EXPECT_EQ(answer.answered(), 1);
+    EXPECT_EQ(caption, QStringLiteral("Open configuration file"));
+    EXPECT_EQ(filter, QStringLiteral("Configuration File (*.conf)"));
+    EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(directory.filePath("chosen.conf"))});
 }
 
 }  // namespace

@@ -2,10 +2,7 @@
 // The configuration-file check, the self-check and the user-manual command.
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,31 +39,6 @@ TEST_F(Configuration, UnopenableFileGivesOneErrorLineWithThePathAsGiven)
         window.checkConfigurationFile(path);
         EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(path)}) << path.toStdString();
     }
-}
-
-TEST_F(Configuration, NameFromTheDialogIsTrimmed)
-{
-    // Only the blank-padded name exists, so the trimmed one cannot be opened
-    // and its error line shows that the name was trimmed.
-    createFile(QStringLiteral("chosen.conf  "));
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(directory.path()));
-    QString caption, filter;
-    const ModalAnswer answer([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        ASSERT_NE(dialog, nullptr);
-        caption = dialog->windowTitle();
-        filter = dialog->nameFilters().join(';');
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("chosen.conf  "));
-        static_cast<QDialog *>(dialog)->accept();
-    });
-    QMetaObject::invokeMethod(&window, "slotConfiguration");
-    QDir::setCurrent(previous);
-
-    EXPECT_EQ(answer.answered(), 1);
-    EXPECT_EQ(caption, QStringLiteral("Open configuration file"));
-    EXPECT_EQ(filter, QStringLiteral("Configuration File (*.conf)"));
-    EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(directory.filePath("chosen.conf"))});
 }
 
 TEST_F(Configuration, CancelledDialogDoesNothing)

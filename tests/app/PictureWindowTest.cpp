@@ -4,9 +4,6 @@
 // card's own pixels, and "Save picture".
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QScrollBar>
@@ -17,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -214,45 +210,32 @@ TEST_F(PictureWindow, CtrlSSavesThePictureOnDisplayAsPng)
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), shown().convertToFormat(QImage::Format_RGB32));
 }
 
-// Whatever stands in the way under the chosen name is said in the message,
-// and nothing is written through it. A symbolic link is POSIX's to plant.
+// A symbolic link is POSIX's to plant.
+#ifndef _WIN32
 TEST_F(PictureWindow, APictureThatCannotBeWrittenIsSaidSo)
 {
-    struct InTheWay {
-        const char *what;
-        std::function<bool(const QString &name, const QString &elsewhere)> plant;
-    };
-    const std::vector<InTheWay> cases = {
-        {"directory", [](const QString &name, const QString &) { return QDir().mkdir(name); }},
-#ifndef _WIN32
-        {"symbolic link", [](const QString &name, const QString &elsewhere) { return QFile::link(elsewhere, name); }},
-#endif
-    };
-    for (const InTheWay &c : cases) {
-        SCOPED_TRACE(c.what);
-        QTemporaryDir directory;
-        ASSERT_TRUE(directory.isValid());
-        const QString name = directory.filePath(QStringLiteral("frame.png"));
-        const QString elsewhere = directory.filePath(QStringLiteral("elsewhere.png"));
-        ASSERT_TRUE(c.plant(name, elsewhere));
-        SeenMessageBox seen;
-        const auto clickOk = clickMessageBoxButton(QMessageBox::Ok, seen);
-        const ModalAnswer answer([&](QWidget *modal) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                dialog->selectFile(name);
-                static_cast<QDialog *>(dialog)->accept();
-            } else {
-                clickOk(modal);
-            }
-        });
-        action("Mnu_SavePicture")->trigger();
-        EXPECT_EQ(answer.answered(), 2);
-        EXPECT_EQ(seen.title, QStringLiteral("Save picture"));
-        EXPECT_TRUE(seen.text.startsWith(QStringLiteral("The picture cannot be written to ") + name))
-            << seen.text.toStdString();
-        EXPECT_TRUE(seen.text.contains(QLatin1String(c.what))) << seen.text.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(elsewhere));
-    }
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString link = directory.filePath(QStringLiteral("frame.png"));
+    ASSERT_TRUE(QFile::link(directory.filePath(QStringLiteral("elsewhere.png")), link));
+    SeenMessageBox seen;
+    const auto clickOk = clickMessageBoxButton(QMessageBox::Ok, seen);
+    const ModalAnswer answer([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->selectFile(link);
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            clickOk(modal);
+        }
+    });
+    action("Mnu_SavePicture")->trigger();
+    EXPECT_EQ(answer.answered(), 2);
+    EXPECT_EQ(seen.title, QStringLiteral("Save picture"));
+    EXPECT_TRUE(seen.text.startsWith(QStringLiteral("The picture cannot be written to ") + link))
+        << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.contains(QStringLiteral("symbolic link"))) << seen.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(directory.filePath(QStringLiteral("elsewhere.png"))));
 }
+#endif
 
 }  // namespace

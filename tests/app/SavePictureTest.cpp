@@ -32,9 +32,12 @@ TEST_P(SavedFormat, ReadsBackEqualInTheFormatOfTheName)
     const QString path = directory.filePath(QLatin1String(GetParam().name));
     const QImage picture = cardLikePicture();
     EXPECT_EQ(writePictureFile(picture, path), QString());
-    QImageReader reader(path);
-    EXPECT_EQ(reader.format(), QByteArray(GetParam().format));
-    EXPECT_EQ(withoutFourthByte(reader.read()), withoutFourthByte(picture));
+    {
+        // Closed again before the file is replaced: Windows replaces no open file.
+        QImageReader reader(path);
+        EXPECT_EQ(reader.format(), QByteArray(GetParam().format));
+        EXPECT_EQ(withoutFourthByte(reader.read()), withoutFourthByte(picture));
+    }
     // Again over the file written before: replaced whole.
     EXPECT_EQ(writePictureFile(picture.mirrored(), path), QString());
     EXPECT_EQ(withoutFourthByte(QImage(path)), withoutFourthByte(picture.mirrored()));
