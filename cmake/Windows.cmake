@@ -39,14 +39,31 @@ if(CMAKE_CROSSCOMPILING)
   endforeach()
 endif()
 
+# The Qt plugins the window loads, into a folder: Qt looks for them beside
+# the program.
+function(quorvel_copy_qt_plugins folder)
+  foreach(plugins platforms styles imageformats)
+    file(COPY ${QUORVEL_WINDOWS_QT}/plugins/${plugins} DESTINATION ${folder}
+         FILES_MATCHING PATTERN "*.dll")
+  endforeach()
+endfunction()
+
 if(QUORVEL_WINDOWS_QT)
-  # The Qt and QCustomPlot DLLs and the plugins the window loads, beside the
-  # programs: as shipped, and for the build's own tools and tests under Wine.
+  # The Qt and QCustomPlot DLLs and the plugins, beside the programs: as
+  # shipped, and for the build's own tools and tests under Wine.
   file(COPY ${QUORVEL_WINDOWS_QT}/bin/ DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
        FILES_MATCHING PATTERN "*.dll")
-  foreach(plugins platforms styles)
-    file(COPY ${QUORVEL_WINDOWS_QT}/plugins/${plugins} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-         FILES_MATCHING PATTERN "*.dll")
+  quorvel_copy_qt_plugins(${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  # Qt's own translations (its dialogs' buttons), which the Qt of
+  # scripts/windows-qt.sh lacks: Debian's of the same Qt version
+  # (qt6-translations-l10n), whose files serve every system, beside the
+  # program, where start-up looks for them too. qt_<language>.qm loads only
+  # with every catalogue it names.
+  set(quorvel_qt_translations /usr/share/qt6/translations CACHE PATH "Qt's own translations (.qm)")
+  foreach(language de)
+    foreach(catalogue qt qtbase qtmultimedia)
+      file(COPY ${quorvel_qt_translations}/${catalogue}_${language}.qm DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    endforeach()
   endforeach()
 endif()
 

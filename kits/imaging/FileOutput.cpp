@@ -16,9 +16,11 @@ namespace {
 // Attempts at a free name for the new file before giving up.
 constexpr int TemporaryNameAttempts = 100;
 
+// errno is the C library's number: on Windows the system's category would
+// read it as a Windows error number ("File not found" for ENOENT).
 std::error_code lastSystemError()
 {
-    return {errno, std::system_category()};
+    return {errno, std::generic_category()};
 }
 
 // Beside the target, so that renaming it into place never crosses file

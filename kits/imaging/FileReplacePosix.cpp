@@ -13,6 +13,6 @@ std::size_t fileNameStart(const std::string &path)
 std::error_code replaceFile(const char *from, const char *to)
 {
     if (std::rename(from, to) != 0)
-        return {errno, std::system_category()};
+        return {errno, std::generic_category()};
     return {};
 }

@@ -2,10 +2,7 @@
 // The configuration-file check, the self-check and the user-manual command.
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,42 +12,13 @@
 #include <algorithm>
 #include <memory>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "ConfigurationFixture.h"
 #include "LogCapture.h"
 #include "ModalAnswer.h"
-#include "SpecialFiles.h"
 #include "Pelvar_TestGui.h"
 #include "logging/LogMessage.h"
 
 namespace {
-
-CapturedLine configurationError(const QString &path)
-{
-    return {Error, ("Cannot open configuration file: '" + path + "'").toStdString()};
-}
-
-class Configuration : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(directory.isValid());
-        logCapture().clear();
-    }
-
-    QString createFile(const QString &name, const QByteArray &content = {})
-    {
-        const QString path = directory.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
-
-    QTemporaryDir directory;
-    Pelvar_TestGui window;
-};
 
 TEST_F(Configuration, ReadableFileGivesNoLineWhateverItHolds)
 {
@@ -71,48 +39,6 @@ TEST_F(Configuration, UnopenableFileGivesOneErrorLineWithThePathAsGiven)
         window.checkConfigurationFile(path);
         EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(path)}) << path.toStdString();
     }
-}
-
-// None of these may block the check, and none counts as a configuration file.
-TEST_F(Configuration, SpecialFilesAreUnopenableWithoutBlocking)
-{
-    const QString fifo = directory.filePath("fifo.conf");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString socketPath = directory.filePath("socket.conf");
-    ASSERT_TRUE(plantSocket(socketPath.toStdString()));
-    const QString link = directory.filePath("link.conf");
-    ASSERT_TRUE(QFile::link(fifo, link));
-
-    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), socketPath, directory.path(), link}) {
-        logCapture().clear();
-        window.checkConfigurationFile(path);
-        EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(path)}) << path.toStdString();
-    }
-}
-
-TEST_F(Configuration, NameFromTheDialogIsTrimmed)
-{
-    // Only the blank-padded name exists, so the trimmed one cannot be opened
-    // and its error line shows that the name was trimmed.
-    createFile(QStringLiteral("chosen.conf  "));
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(directory.path()));
-    QString caption, filter;
-    const ModalAnswer answer([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        ASSERT_NE(dialog, nullptr);
-        caption = dialog->windowTitle();
-        filter = dialog->nameFilters().join(';');
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("chosen.conf  "));
-        static_cast<QDialog *>(dialog)->accept();
-    });
-    QMetaObject::invokeMethod(&window, "slotConfiguration");
-    QDir::setCurrent(previous);
-
-    EXPECT_EQ(answer.answered(), 1);
-    EXPECT_EQ(caption, QStringLiteral("Open configuration file"));
-    EXPECT_EQ(filter, QStringLiteral("Configuration File (*.conf)"));
-    EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(directory.filePath("chosen.conf"))});
 }
 
 TEST_F(Configuration, CancelledDialogDoesNothing)

@@ -210,6 +210,8 @@ TEST_F(PictureWindow, CtrlSSavesThePictureOnDisplayAsPng)
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), shown().convertToFormat(QImage::Format_RGB32));
 }
 
+// A symbolic link is POSIX's to plant.
+#ifndef _WIN32
 TEST_F(PictureWindow, APictureThatCannotBeWrittenIsSaidSo)
 {
     QTemporaryDir directory;
@@ -234,5 +236,6 @@ TEST_F(PictureWindow, APictureThatCannotBeWrittenIsSaidSo)
     EXPECT_TRUE(seen.text.contains(QStringLiteral("symbolic link"))) << seen.text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(directory.filePath(QStringLiteral("elsewhere.png"))));
 }
+#endif
 
 }  // namespace

@@ -5,31 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
 
 #include "ImagingTestSupport.h"
+#include "PictureFileFixture.h"
 #include "kits/files/RegularFile.h"
-#include "kits/imaging/PictureFile.h"
 
 namespace {
-
-class PictureFile : public ::testing::Test {
-protected:
-    std::string path(const char *name) const { return dir.filePath(name).toStdString(); }
-
-    bool save(std::unique_ptr<Raster2D_8BitRGBA> raster, const char *name)
-    {
-        return savePicture(Picture(std::move(raster)), path(name).c_str(), error);
-    }
-
-    QTemporaryDir dir;
-    std::error_code error;
-};
 
 struct NameCase {
     const char *name;
@@ -67,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 struct SystemFailure {
+    const char *id;
     const char *name;
     int error;
 };
@@ -75,6 +61,13 @@ void PrintTo(const SystemFailure &c, std::ostream *out)
 {
     *out << '"' << c.name << '"';
 }
+
+// Windows finds no such path where POSIX says a part of it is no directory.
+#ifdef _WIN32
+constexpr int FileAsFolderError = ENOENT;
+#else
+constexpr int FileAsFolderError = ENOTDIR;
+#endif
 
 class PictureFileFailure : public PictureFile, public ::testing::WithParamInterface<SystemFailure> {};
 
@@ -89,24 +82,18 @@ TEST_P(PictureFileFailure, GivesTheSystemsReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PictureFileFailure,
-                         ::testing::Values(SystemFailure{"missing/Frame0.bmp", ENOENT},
-                                           SystemFailure{"plain.bmp/Frame0.bmp", ENOTDIR}),
-                         [](const auto &info) { return std::string(strerrorname_np(info.param.error)); });
+                         ::testing::Values(SystemFailure{"MissingFolder", "missing/Frame0.bmp", ENOENT},
+                                           SystemFailure{"FileAsFolder", "plain.bmp/Frame0.bmp", FileAsFolderError}),
+                         [](const auto &info) { return std::string(info.param.id); });
 
-// A name held by anything but a regular file is never written through.
-TEST_F(PictureFile, NameTakenByADirectoryOrLinkIsRefused)
+// A name held by anything but a regular file is never written through (the
+// link's case is POSIX's, in PictureFilePosixTest.cpp).
+TEST_F(PictureFile, NameTakenByADirectoryIsRefused)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken.bmp"));
     EXPECT_FALSE(save(std::make_unique<Raster2D_8BitRGBA>(4, 4), "taken.bmp"));
     EXPECT_EQ(error, nameTakenError(NameTakenBy::Directory));
     EXPECT_EQ(error.message(), "the name is taken by a directory");
-
-    ASSERT_TRUE(save(std::make_unique<Raster2D_8BitRGBA>(), "plain.bmp"));
-    const Bytes before = readFileBytes(path("plain.bmp"));
-    ASSERT_TRUE(QFile::link(QString::fromStdString(path("plain.bmp")), QString::fromStdString(path("link.bmp"))));
-    EXPECT_FALSE(save(std::make_unique<Raster2D_8BitRGBA>(4, 4), "link.bmp"));
-    EXPECT_EQ(error, nameTakenError(NameTakenBy::SymbolicLink));
-    EXPECT_EQ(readFileBytes(path("plain.bmp")), before);
 }
 
 TEST_F(PictureFile, PictureWithoutPixelsGivesTheHeaderAlone)
