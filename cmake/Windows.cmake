@@ -60,11 +60,13 @@ if(QUORVEL_WINDOWS_QT)
   # program, where start-up looks for them too. qt_<language>.qm loads only
   # with every catalogue it names.
   set(quorvel_qt_translations /usr/share/qt6/translations CACHE PATH "Qt's own translations (.qm)")
+  set(QUORVEL_QT_TRANSLATION_FILES)
   foreach(language de)
     foreach(catalogue qt qtbase qtmultimedia)
-      file(COPY ${quorvel_qt_translations}/${catalogue}_${language}.qm DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+      list(APPEND QUORVEL_QT_TRANSLATION_FILES ${quorvel_qt_translations}/${catalogue}_${language}.qm)
     endforeach()
   endforeach()
+  file(COPY ${QUORVEL_QT_TRANSLATION_FILES} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 endif()
 
 if(CMAKE_CROSSCOMPILING AND BUILD_TESTING)

@@ -55,7 +55,8 @@ endmacro()
 
 if(QUORVEL_WITH_QT)
   # The DLLs the window links (Qt Print Support for QCustomPlot), and the
-  # plugins it loads: the windows platform and the style Qt picks there.
+  # plugins it loads: the windows platform, the style Qt picks there and the
+  # reader of the window's icon.
   find_package(Qt6 REQUIRED COMPONENTS PrintSupport)
   find_package(QCustomPlotQt6 REQUIRED)
   set(qt_dlls)
@@ -64,11 +65,12 @@ if(QUORVEL_WITH_QT)
   endforeach()
   windows_stage_stripped(. ${qt_dlls})
   list(APPEND windows_stage_depends ${qt_dlls})
-  foreach(plugin Qt6::QWindowsIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
+  foreach(plugin Qt6::QWindowsIntegrationPlugin Qt6::QWindowsVistaStylePlugin Qt6::QICOPlugin)
     windows_stage_stripped($<TARGET_PROPERTY:${plugin},QT_PLUGIN_TYPE> $<TARGET_FILE:${plugin}>)
     list(APPEND windows_stage_depends $<TARGET_FILE:${plugin}>)
   endforeach()
-  windows_stage_into(${QUORVEL_TRANSLATIONSDIR} ${QUORVEL_TRANSLATION_FILES})
+  # Qt's own translations beside the program's, where start-up finds them.
+  windows_stage_into(${QUORVEL_TRANSLATIONSDIR} ${QUORVEL_TRANSLATION_FILES} ${QUORVEL_QT_TRANSLATION_FILES})
   windows_stage_into(${QUORVEL_DOCDIR} ${QUORVEL_MANUAL})
   list(APPEND windows_stage_depends quorvel_translations ${QUORVEL_TRANSLATION_FILES}
     quorvel_manual ${QUORVEL_MANUAL})
