@@ -28,7 +28,9 @@ build() { # build <dir> [cmake options...]
 build_windows() {
   local qt
   qt=$(bash scripts/windows-qt.sh)
-  build build-windows -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DQUORVEL_WINDOWS_QT="$qt"
+  # The window asked for, not left out quietly when Qt is not found.
+  build build-windows -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DQUORVEL_WINDOWS_QT="$qt" \
+    -DQUORVEL_WITH_QT=ON
 }
 
 # A sanitizer report must fail the run, never scroll by.
