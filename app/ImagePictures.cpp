@@ -45,14 +45,14 @@ bool copyLines(QImage &picture, const void *pixels, stamp::StampReader *reader)
 
 }  // namespace
 
-bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size)
+bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size, PictureMemory &memory)
 {
     const int width = static_cast<int>(size.width);
     const int height = static_cast<int>(size.height);
     if (image && !hasSize(*image, width, height))
         image.reset();
     if (!image) {
-        auto fresh = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
+        auto fresh = std::make_unique<QImage>(memory.make(QSize(width, height)));
         if (fresh->isNull())
             return false;
         image = std::move(fresh);
@@ -61,16 +61,18 @@ bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size)
 }
 
 bool takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels,
-               stamp::StampReader *reader)
+               stamp::StampReader *reader, PictureMemory &memory)
 {
     if (!spare || !hasSize(*spare, image->width(), image->height())) {
-        auto fresh = std::make_unique<QImage>(image->size(), QImage::Format_RGB32);
+        auto fresh = std::make_unique<QImage>(memory.make(image->size()));
         if (fresh->isNull()) {
             spare.reset();
+            memory.beforeWriting(*image);
             return copyLines(*image, pixels, reader);
         }
         spare = std::move(fresh);
     }
+    memory.beforeWriting(*spare);
     if (!copyLines(*spare, pixels, reader))
         return false;
     std::swap(image, spare);

@@ -7,32 +7,39 @@
 // than the frame's own copy (about 23 ms for 1920 x 1080 against well under
 // 1 ms).
 
+#include "PictureMemory.h"
 #include "acquisition/FramePictures.h"
 
 #include <QImage>
 
 #include <memory>
 
-// Makes image a picture of the frame's size in 32-bit RGB: dropped when its
-// size differs, created when missing. False when no picture can be made.
-bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size);
+// Makes image a picture of the frame's size in 32-bit RGB, in memory:
+// dropped when its size differs, created when missing. False when no
+// picture can be made.
+bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size, PictureMemory &memory = heapPictureMemory());
 
 // Copies a frame of image's size (rows of width 32-bit pixels, packed) into
 // spare, which is re-created only when its size differs from image's, and
 // swaps the two: image then holds the frame. Without memory for spare the
 // frame is copied into image itself. reader, when given and summing, copies
 // each line and sums it in the same pass; false when not every line reached
-// it.
+// it. spare is made in memory, and memory is told before a picture is
+// written.
 bool takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels,
-               stamp::StampReader *reader = nullptr);
+               stamp::StampReader *reader = nullptr, PictureMemory &memory = heapPictureMemory());
 
 class ImagePictures : public FramePictures {
 public:
-    bool fit(FrameSize size) override { return fitPicture(image, size); }
+    bool fit(FrameSize size) override { return fitPicture(image, size, *memory); }
     bool take(const uint32_t *pixels, stamp::StampReader *reader) override
     {
-        return takeFrame(image, spare, pixels, reader);
+        return takeFrame(image, spare, pixels, reader, *memory);
     }
+
+    // Where both pictures are made: the label's own memory where it has
+    // one, so that it shows them without a copy.
+    PictureMemory *memory = &heapPictureMemory();
 
     std::unique_ptr<QImage> image;  // the picture on display
     // The next frame is copied into this one, which then becomes image.

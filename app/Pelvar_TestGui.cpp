@@ -33,7 +33,9 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
     statisticsMenu.addTo(this);
     pictureMenus.addTo(this, ui->Lbl_Image, ui->menuScenario, ui->Mnu_Exit, ui->menuHelp);
 
-    image = std::make_unique<QImage>(StartupImageWidth, StartupImageHeight, QImage::Format_RGB32);
+    // Frames, and the start-up picture, where the label shows them from.
+    pictures.memory = &ui->Lbl_Image->pictureMemory();
+    image = std::make_unique<QImage>(pictures.memory->make(QSize(StartupImageWidth, StartupImageHeight)));
     // Outside the noise square the picture would otherwise show whatever the
     // allocator left there.
     image->fill(Qt::black);

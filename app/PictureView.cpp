@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ZoomSteps.h"
 
@@ -23,11 +24,21 @@ constexpr int ScrollStep = 20;
 }  // namespace
 
 PictureView::PictureView(QWidget *parent)
-    : QLabel(parent), horizontal_(new QScrollBar(Qt::Horizontal, this)), vertical_(new QScrollBar(Qt::Vertical, this))
+    : QLabel(parent), screen_(screenSurfaceFor(*this)), horizontal_(new QScrollBar(Qt::Horizontal, this)),
+      vertical_(new QScrollBar(Qt::Vertical, this))
 {
     // Every pixel of the label is painted here, picture or background: Qt
     // need not fill the window's background under it at every frame.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    if (screen_) {
+        // A window of the label's own, which Qt neither paints into its
+        // backing store nor copies from there; the scroll bars on it still
+        // are. Its ancestors stay without windows of their own.
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
     setMouseTracking(true);
     for (QScrollBar *bar : {horizontal_, vertical_}) {
         bar->hide();
@@ -98,10 +109,44 @@ QSize PictureView::minimumSizeHint() const
     return {1, 1};
 }
 
+PictureMemory &PictureView::pictureMemory()
+{
+    return screen_ ? *screen_ : heapPictureMemory();
+}
+
+QPaintEngine *PictureView::paintEngine() const
+{
+    return screen_ ? nullptr : QLabel::paintEngine();
+}
+
 void PictureView::paintEvent(QPaintEvent *event)
 {
+    // Rendered into another device (a grab), the label paints as any other.
+    if (screen_ && !redirected(nullptr) && !sharedPainter()) {
+        paintOnScreen(event->region());
+        return;
+    }
     QPainter painter(this);
     draw(painter, event->rect());
+}
+
+void PictureView::paintOnScreen(const QRegion &exposed)
+{
+    // At 100 % the picture's part is put from the picture itself; the
+    // rest, scaled or background, is drawn as on any other platform.
+    const QRect target = pictureRect();
+    const bool asItIs = target.size() == picture_.size() && picture_.format() == QImage::Format_RGB32;
+    const QRect shown = asItIs ? viewport().rect & target : QRect();
+    std::vector<QRect> drawn;
+    for (const QRect &rect : exposed) {
+        const QRect part = rect & shown;
+        if (!part.isEmpty())
+            screen_->put(picture_, part.translated(-target.topLeft()), part.topLeft());
+        for (const QRect &rest : QRegion(rect) - QRegion(part))
+            drawn.push_back(rest);
+    }
+    if (!drawn.empty())
+        screen_->paint(drawn, [this](QPainter &painter, const QRect &rect) { draw(painter, rect); });
 }
 
 void PictureView::draw(QPainter &painter, const QRect &exposed) const

@@ -8,11 +8,18 @@
 // It shares the pixels of the picture it shows, as a pixmap made from it
 // would on the raster platforms: the next frame must be written into another
 // picture (ImagePictures alternates two), or Qt copies this one first.
+//
+// Where the platform has a screen surface (X11 with shared memory), the
+// label paints its own window past Qt's backing store, and a picture made
+// in its pictureMemory() is shown at 100 % straight from its own pixels.
 
 #include <QImage>
 #include <QLabel>
 
+#include <memory>
 #include <optional>
+
+#include "ScreenSurface.h"
 
 class QPainter;
 class QScrollBar;
@@ -51,6 +58,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Where the pictures it is to show are best made.
+    PictureMemory &pictureMemory();
+    // Whether it paints its window itself, through a screen surface.
+    bool paintsOnScreen() const { return screen_ != nullptr; }
+    // None while it paints on screen.
+    QPaintEngine *paintEngine() const override;
+
 signals:
     void scaleChanged();
     // The pixel the mouse points at, again for each new picture while the
@@ -82,7 +96,10 @@ private:
     QPointF centreOfView() const;
     void changeZoom(bool fit, double scale);
     void point(QPointF position);
+    void paintOnScreen(const QRegion &exposed);
 
+    // Before the picture: a picture made in it may be the last one shown.
+    std::unique_ptr<ScreenSurface> screen_;
     QImage picture_;
     bool fitting_ = false;
     double fixedScale_ = 1.0;

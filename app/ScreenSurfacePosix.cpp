@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The X11 surface: pictures in MIT-SHM segments that the X server has
+// attached too, put onto the widget's window with ShmPutImage on Qt's own
+// connection. Under any other platform (Wayland, offscreen), or where the
+// server cannot attach the program's memory, there is none.
+
+#include "ScreenSurface.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QWidget>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Format_RGB32 as the server takes it: 32-bit words 0xffRRGGBB, of which a
+// window of depth 24 uses the low three bytes.
+constexpr uint8_t PictureDepth = 24;
+constexpr uint8_t PictureBitsPerPixel = 32;
+constexpr int BytesPerPixel = 4;
+constexpr uint32_t RedMask = 0xFF0000, GreenMask = 0x00FF00, BlueMask = 0x0000FF;
+// The PutImage request's own bytes, with the length word of a big request.
+constexpr size_t PutImageRequestBytes = 28;
+
+// What the surface and every picture made in it share: a picture may
+// outlive the surface (a copy of it held elsewhere).
+struct Segments {
+    struct Entry {
+        xcb_shm_seg_t id;
+        // Put since the server was last known to have read everything.
+        bool put = false;
+    };
+
+    explicit Segments(xcb_connection_t *connection) : connection(connection) {}
+
+    xcb_connection_t *const connection;
+    std::mutex mutex;
+    std::unordered_map<const uchar *, Entry> byPixels;  // by the picture's first byte
+};
+
+struct Segment {
+    std::shared_ptr<Segments> segments;
+    xcb_shm_seg_t id;
+    void *address;
+};
+
+// Qt's connection lives as long as the application; once that is going,
+// the server lets go of the segments with the connection.
+bool connectionOpen()
+{
+    return QCoreApplication::instance() && !QCoreApplication::closingDown();
+}
+
+// A picture's last reference is gone (on whatever thread let it go).
+void releaseSegment(void *info)
+{
+    auto *segment = static_cast<Segment *>(info);
+    {
+        const std::lock_guard lock(segment->segments->mutex);
+        segment->segments->byPixels.erase(static_cast<const uchar *>(segment->address));
+    }
+    if (connectionOpen()) {
+        // After any put from it, in the connection's order.
+        xcb_shm_detach(segment->segments->connection, segment->id);
+        xcb_flush(segment->segments->connection);
+    }
+    shmdt(segment->address);
+    delete segment;
+}
+
+// Memory the server has attached as id; removed from the system at once,
+// so that it goes when both sides let go, however the program ends.
+void *attachedMemory(xcb_connection_t *connection, size_t bytes, xcb_shm_seg_t &id)
+{
+    const int memory = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (memory < 0)
+        return nullptr;
+    void *address = shmat(memory, nullptr, 0);
+    if (address == reinterpret_cast<void *>(-1)) {
+        shmctl(memory, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    id = xcb_generate_id(connection);
+    xcb_generic_error_t *error = xcb_request_check(connection, xcb_shm_attach_checked(connection, id, memory, 0));
+    shmctl(memory, IPC_RMID, nullptr);
+    if (error) {
+        std::free(error);
+        shmdt(address);
+        return nullptr;
+    }
+    return address;
+}
+
+class XcbSurface final : public ScreenSurface {
+public:
+    XcbSurface(QWidget &widget, xcb_connection_t *connection, xcb_window_t root)
+        : widget_(widget), segments_(std::make_shared<Segments>(connection)), gc_(xcb_generate_id(connection))
+    {
+        const uint32_t noExposures = 0;
+        xcb_create_gc(connection, gc_, root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+        maxRequestBytes_ = size_t(xcb_get_maximum_request_length(connection)) * 4 - PutImageRequestBytes;
+    }
+
+    ~XcbSurface() override
+    {
+        scratch_ = QImage();
+        if (connectionOpen()) {
+            xcb_free_gc(connection(), gc_);
+            xcb_flush(connection());
+        }
+    }
+
+    QImage make(QSize size) override
+    {
+        if (size.isEmpty())
+            return {};
+        const qsizetype lineBytes = qsizetype(size.width()) * BytesPerPixel;
+        xcb_shm_seg_t id = 0;
+        void *address = attachedMemory(connection(), size_t(lineBytes) * size_t(size.height()), id);
+        if (!address)
+            return PictureMemory::make(size);
+        {
+            const std::lock_guard lock(segments_->mutex);
+            segments_->byPixels[static_cast<const uchar *>(address)] = {id};
+        }
+        return QImage(static_cast<uchar *>(address), size.width(), size.height(), lineBytes, QImage::Format_RGB32,
+                      releaseSegment, new Segment{segments_, id, address});
+    }
+
+    void beforeWriting(const QImage &picture) override
+    {
+        bool reading = false;
+        {
+            const std::lock_guard lock(segments_->mutex);
+            const auto entry = segments_->byPixels.find(picture.constBits());
+            reading = entry != segments_->byPixels.end() && entry->second.put;
+        }
+        if (reading)
+            awaitServer();
+    }
+
+    void put(const QImage &picture, const QRect &part, QPoint target) override
+    {
+        const QRect source = part & picture.rect();
+        if (source.isEmpty())
+            return;
+        const QPoint at = target + (source.topLeft() - part.topLeft());
+        const auto window = xcb_window_t(widget_.winId());
+        if (const std::optional<xcb_shm_seg_t> id = segmentPut(picture)) {
+            // No completion event: beforeWriting asks the server instead.
+            xcb_shm_put_image(connection(), window, gc_, uint16_t(picture.bytesPerLine() / BytesPerPixel),
+                              uint16_t(picture.height()), uint16_t(source.x()), uint16_t(source.y()),
+                              uint16_t(source.width()), uint16_t(source.height()), int16_t(at.x()), int16_t(at.y()),
+                              PictureDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, *id, 0);
+        } else {
+            sendRows(picture.format() == QImage::Format_RGB32 ? picture
+                                                               : picture.convertToFormat(QImage::Format_RGB32),
+                     source, at, window);
+        }
+        xcb_flush(connection());
+    }
+
+    void paint(std::span<const QRect> rects, const std::function<void(QPainter &, const QRect &)> &draw) override
+    {
+        const QSize size = widget_.size();
+        if (scratch_.width() < size.width() || scratch_.height() < size.height())
+            scratch_ = make(size.expandedTo(scratch_.size()));
+        if (scratch_.isNull())
+            return;
+        beforeWriting(scratch_);
+        {
+            QPainter painter(&scratch_);
+            for (const QRect &rect : rects)
+                draw(painter, rect);
+        }
+        for (const QRect &rect : rects)
+            put(scratch_, rect, rect.topLeft());
+    }
+
+private:
+    xcb_connection_t *connection() const { return segments_->connection; }
+
+    // The segment of picture, marked as put; none for a picture of the heap.
+    std::optional<xcb_shm_seg_t> segmentPut(const QImage &picture)
+    {
+        const std::lock_guard lock(segments_->mutex);
+        const auto entry = segments_->byPixels.find(picture.constBits());
+        if (entry == segments_->byPixels.end())
+            return std::nullopt;
+        entry->second.put = true;
+        return entry->second.id;
+    }
+
+    // The server handles a connection's requests in order: once it answers,
+    // every put before has been read.
+    void awaitServer()
+    {
+        std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+        const std::lock_guard lock(segments_->mutex);
+        for (auto &entry : segments_->byPixels)
+            entry.second.put = false;
+    }
+
+    // A picture without a segment: its rows copied into requests of the
+    // size the server takes.
+    void sendRows(const QImage &picture, const QRect &source, QPoint at, xcb_window_t window)
+    {
+        const size_t rowBytes = size_t(source.width()) * BytesPerPixel;
+        const int rowsPerRequest = int(std::max<size_t>(1, maxRequestBytes_ / rowBytes));
+        std::vector<uchar> rows;
+        for (int y = source.top(); y <= source.bottom(); y += rowsPerRequest) {
+            const int count = std::min(rowsPerRequest, source.bottom() - y + 1);
+            rows.resize(rowBytes * size_t(count));
+            for (int i = 0; i < count; ++i)
+                std::memcpy(rows.data() + rowBytes * size_t(i), picture.constScanLine(y + i) + source.x() * BytesPerPixel,
+                            rowBytes);
+            xcb_put_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(source.width()),
+                          uint16_t(count), int16_t(at.x()), int16_t(at.y() + (y - source.top())), 0, PictureDepth,
+                          uint32_t(rows.size()), rows.data());
+        }
+    }
+
+    QWidget &widget_;
+    std::shared_ptr<Segments> segments_;
+    xcb_gcontext_t gc_;
+    size_t maxRequestBytes_;
+    // What is painted rather than put from a picture is drawn here first.
+    QImage scratch_;
+};
+
+// The server stores 32-bit pixels of depth 24 as the pictures hold them.
+bool takesPicturePixels(const xcb_setup_t *setup, const xcb_screen_t *screen)
+{
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian)
+        return false;
+    bool format = false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        format = format || (it.data->depth == PictureDepth && it.data->bits_per_pixel == PictureBitsPerPixel);
+    bool visual = false;
+    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth)) {
+        if (depth.data->depth != PictureDepth)
+            continue;
+        for (auto it = xcb_depth_visuals_iterator(depth.data); it.rem; xcb_visualtype_next(&it))
+            visual = visual || (it.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && it.data->red_mask == RedMask &&
+                                it.data->green_mask == GreenMask && it.data->blue_mask == BlueMask);
+    }
+    return format && visual;
+}
+
+}  // namespace
+
+std::unique_ptr<ScreenSurface> screenSurfaceFor(QWidget &widget)
+{
+    // Qt's own switch for its MIT-SHM use turns this off too.
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        return nullptr;
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11)
+        return nullptr;
+    xcb_connection_t *connection = x11->connection();
+    const xcb_query_extension_reply_t *shm = xcb_get_extension_data(connection, &xcb_shm_id);
+    if (!shm || !shm->present)
+        return nullptr;
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
+    if (!screen || !takesPicturePixels(setup, screen))
+        return nullptr;
+    // A server on another machine cannot attach the program's memory.
+    xcb_shm_seg_t probe = 0;
+    void *address = attachedMemory(connection, BytesPerPixel, probe);
+    if (!address)
+        return nullptr;
+    xcb_shm_detach(connection, probe);
+    shmdt(address);
+    return std::make_unique<XcbSurface>(widget, connection, screen->root);
+}
