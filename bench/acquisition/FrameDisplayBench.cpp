@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The GUI thread's cost of one new frame once the DMA transfer has completed:
 // the copy into the picture and the repaint of the picture's part of the
-// window's label, drawn from the picture into the backing store, at three
+// window's label (on X11 put from the picture's own shared memory, else
+// drawn from the picture into the backing store), at three
 // frame sizes, against a plain memcpy of the same bytes into a reused buffer
 // in the same run, and beside it a memcpy of a frame that is in none of the
 // processor's caches, as a frame the card has just written is not. "allocs",
@@ -60,7 +61,7 @@ struct RunStatistics {
 struct Display {
     Display(int width, int height, QSize labelSize = {}) : pixels(cardPixels(width, height))
     {
-        fitPicture(image, {uint32_t(width), uint32_t(height)});
+        fitPicture(image, {uint32_t(width), uint32_t(height)}, view.pictureMemory());
         view.resize(labelSize.isEmpty() ? QSize(width, height) : labelSize);
         if (!labelSize.isEmpty())
             view.fitToWindow();
@@ -74,7 +75,7 @@ struct Display {
     // What the window does with a new frame.
     void show()
     {
-        takeFrame(image, spare, pixels.data());
+        takeFrame(image, spare, pixels.data(), nullptr, view.pictureMemory());
         repaint();
     }
 
@@ -83,7 +84,7 @@ struct Display {
     {
         stamp::StampReader reader;
         reader.begin(pixels.data(), uint32_t(image->width()), uint32_t(image->height()));
-        if (!takeFrame(image, spare, pixels.data(), &reader))
+        if (!takeFrame(image, spare, pixels.data(), &reader, view.pictureMemory()))
             std::abort();
         const FrameCheck check = frameCheck(reader.finish(), reader.fields(), FrameId);
         if (check != FrameCheck::Verified)
@@ -198,7 +199,7 @@ void FrameCopyOnly(benchmark::State &state)
     display.view.setPicture(QImage());
     const HeapCount start = heapCount();
     for (auto _ : state)
-        takeFrame(display.image, display.spare, display.pixels.data());
+        takeFrame(display.image, display.spare, display.pixels.data(), nullptr, display.view.pictureMemory());
     report(state, heapCountSince(start), display.pixels.size() * 4);
 }
 

@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The picture label on a real X server: its pictures in memory the server
+// shares, what it paints read back from its window (every exposed pixel as
+// the label draws it, and no other), a picture not rewritten while the
+// server may still read it, the window's frames on screen, and
+// Qt's backing store where the server offers no shared memory.
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "PictureView.h"
+#include "VideoWindow.h"
+
+namespace {
+
+constexpr QRgb Sentinel = 0xFF00FF;
+constexpr QRgb ColourBits = 0xFFFFFF;
+
+xcb_connection_t *connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// The widget's window as the server holds it, colours only.
+QImage onScreen(QWidget &widget, const QRect &rect)
+{
+    xcb_get_image_reply_t *reply =
+        xcb_get_image_reply(connection(),
+                            xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(widget.winId()),
+                                          int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                                          uint16_t(rect.height()), ~0u),
+                            nullptr);
+    if (!reply)
+        return {};
+    QImage image(rect.size(), QImage::Format_RGB32);
+    const auto *words = reinterpret_cast<const uint32_t *>(xcb_get_image_data(reply));
+    for (int y = 0; y < rect.height(); ++y) {
+        auto *line = reinterpret_cast<uint32_t *>(image.scanLine(y));
+        for (int x = 0; x < rect.width(); ++x)
+            line[x] = words[y * rect.width() + x] & ColourBits;
+    }
+    std::free(reply);
+    return image;
+}
+
+// Paints the widget's whole window in the sentinel colour, past Qt.
+void fillWithSentinel(QWidget &widget)
+{
+    const xcb_gcontext_t gc = xcb_generate_id(connection());
+    const uint32_t colour = Sentinel;
+    xcb_create_gc(connection(), gc, xcb_drawable_t(widget.winId()), XCB_GC_FOREGROUND, &colour);
+    const xcb_rectangle_t all{0, 0, uint16_t(widget.width()), uint16_t(widget.height())};
+    xcb_poly_fill_rectangle(connection(), xcb_drawable_t(widget.winId()), gc, 1, &all);
+    xcb_free_gc(connection(), gc);
+}
+
+// Whether the picture's pixels lie in System V shared memory.
+bool inSharedMemory(const QImage &picture)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const auto address = reinterpret_cast<quintptr>(picture.constBits());
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
+        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= address &&
+            address < range[1].toULongLong(nullptr, 16))
+            return line.contains("SYSV");
+    }
+    return false;
+}
+
+// A picture of distinct pixels, none of them the sentinel colour.
+void fillTestPicture(QImage &picture)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, 0x40));
+}
+
+QImage colours(const QImage &picture)
+{
+    return withoutFourthByte(picture);
+}
+
+class ScreenView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(view.paintsOnScreen()) << "no surface on this X server";
+        picture = view.pictureMemory().make(QSize(200, 100));
+        ASSERT_FALSE(picture.isNull());
+        fillTestPicture(picture);
+        view.resize(400, 300);
+        view.setPicture(picture);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QApplication::processEvents();
+    }
+
+    // What the label's own drawing gives for exposed, on a canvas of its size.
+    QImage drawn(const QRect &exposed)
+    {
+        QImage canvas(view.size(), QImage::Format_RGB32);
+        canvas.fill(Sentinel);
+        {
+            QPainter painter(&canvas);
+            view.draw(painter, exposed);
+        }
+        return colours(canvas);
+    }
+
+    PictureView view;
+    QImage picture;
+};
+
+TEST_F(ScreenView, PicturesLieInSharedMemoryAndAreShownAsTheyAre)
+{
+    EXPECT_TRUE(inSharedMemory(picture));
+    const QImage screen = onScreen(view, view.rect());
+    EXPECT_EQ(screen.copy(view.pictureRect()), colours(picture));
+    EXPECT_EQ(screen, drawn(view.rect()));
+}
+
+TEST_F(ScreenView, APictureOfTheHeapIsSentInRequestsTheServerTakes)
+{
+    // Larger than the server's largest request (4 MiB, as it is run).
+    QImage heap = heapPictureMemory().make(QSize(1200, 1000));
+    EXPECT_FALSE(inSharedMemory(heap));
+    fillTestPicture(heap);
+    // Larger than before, around the picture too.
+    view.resize(1250, 1020);
+    view.setPicture(heap);
+    QApplication::processEvents();
+    fillWithSentinel(view);
+    view.repaint();
+    EXPECT_EQ(onScreen(view, view.rect()), drawn(view.rect()));
+}
+
+TEST_F(ScreenView, APicturePutIsReadByTheServerBeforeItIsWrittenAgain)
+{
+    const QImage before = onScreen(view, view.pictureRect());
+    ASSERT_EQ(before, colours(picture));
+    // Another client holds the server, which then leaves the label's put
+    // unread in its queue.
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    xcb_grab_server(other);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    view.repaint(view.pictureRect());
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        view.pictureMemory().beforeWriting(picture);
+        // Straight into the pixels, as the next frame's copy writes them.
+        std::memset(const_cast<uchar *>(picture.constBits()), 0, size_t(picture.sizeInBytes()));
+        written = true;
+    });
+    // A writer that does not wait for the server gets through in this
+    // time; one that does cannot, however long it is given.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(written.load());
+    xcb_ungrab_server(other);
+    xcb_flush(other);
+    writer.join();
+    xcb_disconnect(other);
+    EXPECT_EQ(onScreen(view, view.pictureRect()), before);
+}
+
+struct ExposedCase {
+    const char *zoom;
+    double scale;  // 0 for fit
+    QRect exposed;
+};
+
+void PrintTo(const ExposedCase &c, std::ostream *out)
+{
+    *out << c.zoom << " " << c.exposed.x() << "," << c.exposed.y() << " " << c.exposed.width() << "x"
+         << c.exposed.height();
+}
+
+class ExposedOnScreen : public ScreenView, public ::testing::WithParamInterface<ExposedCase> {};
+
+TEST_P(ExposedOnScreen, EveryPixelAsTheLabelDrawsItAndNoOther)
+{
+    const ExposedCase &c = GetParam();
+    if (c.scale == 0)
+        view.fitToWindow();
+    else
+        view.setScale(c.scale);
+    QApplication::processEvents();
+    fillWithSentinel(view);
+    view.repaint(c.exposed);
+    const QImage screen = onScreen(view, view.rect());
+    const QImage expected = drawn(c.exposed);
+    QRegion bars;
+    for (QScrollBar *bar : view.findChildren<QScrollBar *>())
+        if (bar->isVisible())
+            bars += bar->geometry();
+    int painted = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            if (bars.contains(QPoint(x, y)))
+                continue;
+            const bool exposed = c.exposed.contains(x, y);
+            ASSERT_EQ(screen.pixel(x, y) & ColourBits, exposed ? expected.pixel(x, y) & ColourBits : Sentinel)
+                << x << "," << y << (exposed ? " exposed" : " not exposed");
+            painted += exposed;
+        }
+    EXPECT_GT(painted, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, ExposedOnScreen,
+    ::testing::Values(ExposedCase{"100 %", 1.0, {120, 110, 30, 20}},   // inside the picture
+                      ExposedCase{"100 %", 1.0, {90, 90, 40, 30}},     // across its corner
+                      ExposedCase{"100 %", 1.0, {0, 0, 50, 50}},       // beside it
+                      ExposedCase{"100 %", 1.0, {350, 250, 100, 100}}, // partly outside the label
+                      ExposedCase{"400 %", 4.0, {10, 10, 33, 17}},     // scrolled, with both bars
+                      ExposedCase{"fit", 0, {100, 140, 13, 7}}, ExposedCase{"50 %", 0.5, {140, 120, 30, 30}}));
+
+TEST_F(ScreenView, ScrollingShowsThePicturesOtherPart)
+{
+    view.setScale(4.0);
+    QScrollBar *across = nullptr;
+    for (QScrollBar *bar : view.findChildren<QScrollBar *>())
+        if (bar->orientation() == Qt::Horizontal)
+            across = bar;
+    ASSERT_NE(across, nullptr);
+    across->setValue(across->maximum());
+    QApplication::processEvents();
+    fillWithSentinel(view);
+    view.repaint();
+    const QRect seen(0, 0, across->width(), across->y());
+    EXPECT_EQ(onScreen(view, seen), drawn(view.rect()).copy(seen));
+}
+
+// The window's frames, copied into the label's memory and put from there.
+TEST_F(VideoWindow, EachNewFrameIsOnScreenWithTheCardsPixels)
+{
+    makeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *view = qobject_cast<PictureView *>(label());
+    ASSERT_TRUE(view->paintsOnScreen());
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (uint32_t id = 1; id <= 3; ++id) {
+        ASSERT_NO_FATAL_FAILURE(frame());
+        tick();
+        EXPECT_TRUE(inSharedMemory(view->picture())) << "frame " << id;
+        // The label asked for its paint; the event loop gives it.
+        QApplication::processEvents();
+        EXPECT_EQ(onScreen(*view, view->pictureRect()), cardPicture(id)) << "frame " << id;
+    }
+}
+
+// Run under a server without MIT-SHM, or with Qt's use of it turned off.
+TEST(NoSurface, ThePictureIsDrawnThroughQtsBackingStore)
+{
+    PictureView view;
+    EXPECT_FALSE(view.paintsOnScreen());
+    QImage picture = view.pictureMemory().make(QSize(200, 100));
+    EXPECT_FALSE(inSharedMemory(picture));
+    fillTestPicture(picture);
+    view.resize(400, 300);
+    view.setPicture(picture);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.repaint();
+    EXPECT_EQ(onScreen(view, view.pictureRect()), colours(picture));
+}
+
+}  // namespace
