@@ -267,10 +267,13 @@ std::unique_ptr<ScreenSurface> screenSurfaceFor(QWidget &widget)
     // Qt's own switch for its MIT-SHM use turns this off too.
     if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         return nullptr;
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
+    // The offscreen platform answers for X11 too, without a connection.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
-    xcb_connection_t *connection = x11->connection();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return nullptr;
     const xcb_query_extension_reply_t *shm = xcb_get_extension_data(connection, &xcb_shm_id);
     if (!shm || !shm->present)
         return nullptr;

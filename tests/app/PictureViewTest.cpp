@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "PictureCases.h"
 #include "PictureView.h"
 #include "ZoomSteps.h"
 
@@ -88,18 +89,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FitScale,
                                            // Never beyond the largest step.
                                            FitCase{{16, 16}, {1000, 1000}, 16.0},
                                            FitCase{{0, 0}, {100, 100}, 1.0}, FitCase{{10, 10}, {0, 0}, 1.0}));
-
-// A picture of distinct pixels, none of them the sentinel colour.
-QImage testPicture(int width, int height)
-{
-    QImage picture(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, qRgb(x % 256, y % 256, 0x40));
-    return picture;
-}
-
-constexpr QRgb Sentinel = 0xFFFF00FF;
 
 class PictureViewTest : public ::testing::Test {
 protected:
@@ -207,18 +196,6 @@ TEST_F(PictureViewTest, KeepsItsScaleForANewPictureOfAnotherSize)
     EXPECT_EQ(view.pictureRect(), QRect(100, 70, 200, 160));
 }
 
-struct ExposedCase {
-    const char *zoom;
-    double scale;  // 0: fit
-    QRect exposed;
-};
-
-void PrintTo(const ExposedCase &c, std::ostream *out)
-{
-    *out << c.zoom << " " << c.exposed.x() << "," << c.exposed.y() << " " << c.exposed.width() << "x"
-         << c.exposed.height();
-}
-
 class ExposedOnly : public PictureViewTest, public ::testing::WithParamInterface<ExposedCase> {};
 
 TEST_P(ExposedOnly, EveryPixelOfTheExposedRectangleAndNoOther)
@@ -248,15 +225,7 @@ TEST_P(ExposedOnly, EveryPixelOfTheExposedRectangleAndNoOther)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, ExposedOnly,
-    ::testing::Values(ExposedCase{"100 %", 1.0, {120, 110, 30, 20}},   // inside the picture
-                      ExposedCase{"100 %", 1.0, {90, 90, 40, 30}},     // across its corner
-                      ExposedCase{"100 %", 1.0, {0, 0, 50, 50}},       // beside it
-                      ExposedCase{"100 %", 1.0, {350, 250, 100, 100}}, // partly outside the label
-                      ExposedCase{"400 %", 4.0, {10, 10, 33, 17}},
-                      ExposedCase{"1600 %", 16.0, {0, 0, 400, 300}}, ExposedCase{"fit", 0, {100, 140, 13, 7}},
-                      ExposedCase{"50 %", 0.5, {140, 120, 30, 30}}));
+INSTANTIATE_TEST_SUITE_P(Rectangles, ExposedOnly, exposedCases);
 
 TEST_F(PictureViewTest, ANewFrameRepaintsOnlyThePicturesPart)
 {

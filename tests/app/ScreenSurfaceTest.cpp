@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "PictureCases.h"
 #include "PictureView.h"
 #include "VideoWindow.h"
 
 namespace {
 
-constexpr QRgb Sentinel = 0xFF00FF;
 constexpr QRgb ColourBits = 0xFFFFFF;
 
 xcb_connection_t *connection()
@@ -61,7 +61,7 @@ QImage onScreen(QWidget &widget, const QRect &rect)
 void fillWithSentinel(QWidget &widget)
 {
     const xcb_gcontext_t gc = xcb_generate_id(connection());
-    const uint32_t colour = Sentinel;
+    const uint32_t colour = Sentinel & ColourBits;
     xcb_create_gc(connection(), gc, xcb_drawable_t(widget.winId()), XCB_GC_FOREGROUND, &colour);
     const xcb_rectangle_t all{0, 0, uint16_t(widget.width()), uint16_t(widget.height())};
     xcb_poly_fill_rectangle(connection(), xcb_drawable_t(widget.winId()), gc, 1, &all);
@@ -82,14 +82,6 @@ bool inSharedMemory(const QImage &picture)
             return line.contains("SYSV");
     }
     return false;
-}
-
-// A picture of distinct pixels, none of them the sentinel colour.
-void fillTestPicture(QImage &picture)
-{
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x % 256, y % 256, 0x40));
 }
 
 QImage colours(const QImage &picture)
@@ -180,18 +172,6 @@ TEST_F(ScreenView, APicturePutIsReadByTheServerBeforeItIsWrittenAgain)
     EXPECT_EQ(onScreen(view, view.pictureRect()), before);
 }
 
-struct ExposedCase {
-    const char *zoom;
-    double scale;  // 0 for fit
-    QRect exposed;
-};
-
-void PrintTo(const ExposedCase &c, std::ostream *out)
-{
-    *out << c.zoom << " " << c.exposed.x() << "," << c.exposed.y() << " " << c.exposed.width() << "x"
-         << c.exposed.height();
-}
-
 class ExposedOnScreen : public ScreenView, public ::testing::WithParamInterface<ExposedCase> {};
 
 TEST_P(ExposedOnScreen, EveryPixelAsTheLabelDrawsItAndNoOther)
@@ -216,21 +196,14 @@ TEST_P(ExposedOnScreen, EveryPixelAsTheLabelDrawsItAndNoOther)
             if (bars.contains(QPoint(x, y)))
                 continue;
             const bool exposed = c.exposed.contains(x, y);
-            ASSERT_EQ(screen.pixel(x, y) & ColourBits, exposed ? expected.pixel(x, y) & ColourBits : Sentinel)
+            ASSERT_EQ(screen.pixel(x, y) & ColourBits, exposed ? expected.pixel(x, y) & ColourBits : (Sentinel & ColourBits))
                 << x << "," << y << (exposed ? " exposed" : " not exposed");
             painted += exposed;
         }
     EXPECT_GT(painted, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, ExposedOnScreen,
-    ::testing::Values(ExposedCase{"100 %", 1.0, {120, 110, 30, 20}},   // inside the picture
-                      ExposedCase{"100 %", 1.0, {90, 90, 40, 30}},     // across its corner
-                      ExposedCase{"100 %", 1.0, {0, 0, 50, 50}},       // beside it
-                      ExposedCase{"100 %", 1.0, {350, 250, 100, 100}}, // partly outside the label
-                      ExposedCase{"400 %", 4.0, {10, 10, 33, 17}},     // scrolled, with both bars
-                      ExposedCase{"fit", 0, {100, 140, 13, 7}}, ExposedCase{"50 %", 0.5, {140, 120, 30, 30}}));
+INSTANTIATE_TEST_SUITE_P(Rectangles, ExposedOnScreen, exposedCases);
 
 TEST_F(ScreenView, ScrollingShowsThePicturesOtherPart)
 {
