@@ -9,8 +9,10 @@
 #include "InterruptThreadWait.h"
 #include "LogCapture.h"
 #include "SimCardTest.h"
+#include "ThreadEnd.h"
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -220,7 +222,10 @@ TEST_F(IrqThreadTest, ThreadNotEndingInTimeIsLeftRunningOnWhatItSharesAndTheCard
 {
     LogCapture capture;
     ASSERT_NO_FATAL_FAILURE(openCard());
-    ASSERT_NO_FATAL_FAILURE(startThread());
+    std::promise<ThreadEnd> threadEnd;
+    ASSERT_TRUE(thread.start(shared, [&threadEnd] { threadEnd.set_value(ThreadEnd::ofThisThread()); }));
+    const ThreadEnd end = threadEnd.get_future().get();
+    ASSERT_NO_FATAL_FAILURE(awaitIrqWait(h));
     shared->stopIrqThread = true;
 
     // The card's time stands still, so the thread stays in its wait.
@@ -241,6 +246,8 @@ TEST_F(IrqThreadTest, ThreadNotEndingInTimeIsLeftRunningOnWhatItSharesAndTheCard
     const auto deadline = std::chrono::steady_clock::now() + Patience;
     while (!left.expired())
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the detached thread did not end";
+    // Not ending along with the process.
+    EXPECT_TRUE(end.awaitWithin(std::chrono::duration_cast<std::chrono::milliseconds>(Patience)));
     // Its last pass signalled nothing: the window was cut off.
     EXPECT_EQ(accesses->take(), (std::vector<std::string>{"R IRQ_STATUS=1", "R IRQ_STATUS_AUX", "W IRQ_ACK=1",
                                                           "W VIDEO_IRQ_ACK=1"}));
