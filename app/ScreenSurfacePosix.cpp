@@ -264,8 +264,9 @@ bool takesPicturePixels(const xcb_setup_t *setup, const xcb_screen_t *screen)
 
 std::unique_ptr<ScreenSurface> screenSurfaceFor(QWidget &widget)
 {
-    // Qt's own switch for its MIT-SHM use turns this off too.
-    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+    // Qt's own switch for its MIT-SHM use turns this off too. Puts are in
+    // the window's pixels, which are the widget's only at a ratio of 1.
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") || widget.devicePixelRatioF() != 1.0)
         return nullptr;
     // The offscreen platform answers for X11 too, without a connection.
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))

@@ -126,6 +126,8 @@ TEST_F(ScreenView, PicturesLieInSharedMemoryAndAreShownAsTheyAre)
     const QImage screen = onScreen(view, view.rect());
     EXPECT_EQ(screen.copy(view.pictureRect()), colours(picture));
     EXPECT_EQ(screen, drawn(view.rect()));
+    // Rendered elsewhere, it paints there as any widget does.
+    EXPECT_EQ(colours(view.grab().toImage()), screen);
 }
 
 TEST_F(ScreenView, APictureOfTheHeapIsSentInRequestsTheServerTakes)
