@@ -98,7 +98,7 @@ private:
     void point(QPointF position);
     void paintOnScreen(const QRegion &exposed);
 
-    // Before the picture: a picture made in it may be the last one shown.
+    // Declared before the picture, which may lie in its memory: it outlives it.
     std::unique_ptr<ScreenSurface> screen_;
     QImage picture_;
     bool fitting_ = false;

@@ -11,6 +11,8 @@
 
 #include <ostream>
 
+#include "PictureView.h"
+
 inline constexpr QRgb Sentinel = 0xFFFF00FF;
 
 inline void fillTestPicture(QImage &picture)
@@ -32,6 +34,14 @@ struct ExposedCase {
     double scale;  // 0: fit
     QRect exposed;
 };
+
+inline void zoomTo(PictureView &view, const ExposedCase &c)
+{
+    if (c.scale == 0)
+        view.fitToWindow();
+    else
+        view.setScale(c.scale);
+}
 
 inline void PrintTo(const ExposedCase &c, std::ostream *out)
 {

@@ -201,10 +201,7 @@ class ExposedOnly : public PictureViewTest, public ::testing::WithParamInterface
 TEST_P(ExposedOnly, EveryPixelOfTheExposedRectangleAndNoOther)
 {
     const ExposedCase &c = GetParam();
-    if (c.scale == 0)
-        view.fitToWindow();
-    else
-        view.setScale(c.scale);
+    zoomTo(view, c);
     QImage canvas;
     const std::vector<QPoint> changed = drawnPixels(c.exposed, &canvas);
     const QRect inView = c.exposed & view.rect();

@@ -179,10 +179,7 @@ class ExposedOnScreen : public ScreenView, public ::testing::WithParamInterface<
 TEST_P(ExposedOnScreen, EveryPixelAsTheLabelDrawsItAndNoOther)
 {
     const ExposedCase &c = GetParam();
-    if (c.scale == 0)
-        view.fitToWindow();
-    else
-        view.setScale(c.scale);
+    zoomTo(view, c);
     QApplication::processEvents();
     fillWithSentinel(view);
     view.repaint(c.exposed);
