@@ -15,6 +15,9 @@ inline constexpr const char CrashWalkerName[] = "quorvel-crashwalk";
 inline constexpr int CrashWalkerArguments = 4;  // program name included
 inline constexpr char CrashWalkerEndLine[] = "end\n";
 
-// Exit codes of the walker besides 0, all without a line written.
+// Exit codes of the walker besides 0, the first two without a line written.
 inline constexpr int CrashWalkerUsage = 2;
 inline constexpr int CrashWalkerCannotAttach = 3;
+// Every line and the end line, but not one frame among them (the walker
+// ran out of memory, say): the crash handler walks again.
+inline constexpr int CrashWalkerNoFrame = 4;

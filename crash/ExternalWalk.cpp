@@ -186,6 +186,8 @@ ExternalWalkEnd judgeWalk(const Relayed &relayed, bool waited, int status)
     } else if (WEXITSTATUS(status) == CrashWalkerCannotAttach && !relayed.anyLine) {
         end = {};
         end.result = WalkResult::CannotAttach;
+    } else if (WEXITSTATUS(status) == CrashWalkerNoFrame && relayed.endLine) {
+        describe(end, "walked no frame");
     } else if (WEXITSTATUS(status) != 0) {
         describe(end, "ended with exit code ", static_cast<uintmax_t>(WEXITSTATUS(status)), "");
     } else if (!relayed.endLine) {

@@ -26,8 +26,18 @@ class PipeStackWalker : public StackWalker {
 public:
     PipeStackWalker() : StackWalker(OptionsAll, nullptr, moduleFileVersion) {}
 
+    bool walkedAFrame() const { return walkedAFrame_; }
+
 protected:
+    void onCallstackEntry(const CallstackEntry &entry) override
+    {
+        walkedAFrame_ = true;
+        StackWalker::onCallstackEntry(entry);
+    }
     void onOutput(const char *text) override { writeWhole(STDOUT_FILENO, text, std::strlen(text)); }
+
+private:
+    bool walkedAFrame_ = false;
 };
 
 struct CrashedProcess {
@@ -84,14 +94,16 @@ int main(int argc, char **argv)
     if (!readCrashedMemory(static_cast<uintptr_t>(contextAddress), &context, sizeof context,
                            &crashed))
         _exit(CrashWalkerCannotAttach);
+    bool walkedAFrame = false;
     {
         PipeStackWalker walker;
         walker.showCallstackOf(crashed.process, static_cast<pid_t>(thread), context,
                                readCrashedMemory, &crashed);
+        walkedAFrame = walker.walkedAFrame();
     }
     // Only a walk that got here is whole.
     writeWhole(STDOUT_FILENO, CrashWalkerEndLine, sizeof CrashWalkerEndLine - 1);
     // Ending detaches; _exit, since nothing is left to clean up and a leak
     // check of a sanitizer build must not change the exit code.
-    _exit(0);
+    _exit(walkedAFrame ? 0 : CrashWalkerNoFrame);
 }

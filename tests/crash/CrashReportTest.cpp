@@ -255,6 +255,15 @@ int markedLine(const std::string &marker)
 }
 
 // The kit's lines on standard error, without anything else the child wrote.
+// Lines one below the other, for a failure's message.
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + '\n';
+    return text;
+}
+
 std::vector<std::string> kitLines(const Child &child)
 {
     std::vector<std::string> lines;
@@ -679,7 +688,11 @@ constexpr SurroundingsCase SurroundingsCases[] = {
      "the crash walker ended with signal 9", false, false, false, LogFileName},
     {"walker_without_its_end_line", "plain", ErrorsTo::File, "\"$REAL\" \"$@\" | head -n 3",
      "the crash walker ended without its end line", false, false, false, LogFileName},
-    // Mostly the walker runs out of memory and aborts, but not always.
+    // Its lines and its end line, but not one frame: walked again inside.
+    {"walker_that_walks_no_frame", "plain", ErrorsTo::File, "echo end; exit 4", "the crash walker walked no frame",
+     false, false, false, LogFileName},
+    // Mostly the walker runs out of memory and aborts, but not always; when
+    // it does not, it may still walk no frame.
     {"walker_in_60_mib", "plain", ErrorsTo::File, "ulimit -v 61440; exec \"$REAL\" \"$@\"", "", false, false,
      false, LogFileName},
     // The walker reads the crashed process through its mem file instead.
@@ -720,7 +733,7 @@ TEST_P(Surroundings, ReportEndsWithTheCrashsSignalSayingWhatItCouldNotDo)
         EXPECT_TRUE(std::any_of(child.errors.begin(), child.errors.end(),
                                 [](const std::string &line) { return startsWith(line, FaultPrefix); }));
         std::vector<std::string> walk = kitLines(child);
-        EXPECT_TRUE(hasFrame(walk, NullWrite, "null write"));
+        EXPECT_TRUE(hasFrame(walk, NullWrite, "null write")) << joined(child.errors);
     }
     if (c.fullDisk) {
         // Whole lines only, however much of the report fitted.
