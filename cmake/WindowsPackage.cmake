@@ -109,6 +109,11 @@ add_custom_command(OUTPUT ${windows_msi}
   COMMENT "Building ${windows_msi}"
   VERBATIM)
 add_custom_target(windows_msi ALL DEPENDS ${windows_msi})
+# One target gathers the files: were each package's target to make the stamp
+# itself, a parallel build would gather twice at once, one run emptying the
+# folder while the other packs it.
+add_dependencies(windows_zip windows_stage)
+add_dependencies(windows_msi windows_stage)
 
 if(BUILD_TESTING)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/packaging/windows ${CMAKE_BINARY_DIR}/tests/packaging/windows)
