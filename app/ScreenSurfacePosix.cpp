@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -158,7 +159,9 @@ public:
             return;
         const QPoint at = target + (source.topLeft() - part.topLeft());
         const auto window = xcb_window_t(widget_.winId());
-        if (const std::optional<xcb_shm_seg_t> id = segmentPut(picture)) {
+        // The request names a place in the segment in 16 bits.
+        const bool addressable = picture.bytesPerLine() / BytesPerPixel <= UINT16_MAX && picture.height() <= UINT16_MAX;
+        if (const std::optional<xcb_shm_seg_t> id = addressable ? segmentPut(picture) : std::nullopt) {
             // No completion event: beforeWriting asks the server instead.
             xcb_shm_put_image(connection(), window, gc_, uint16_t(picture.bytesPerLine() / BytesPerPixel),
                               uint16_t(picture.height()), uint16_t(source.x()), uint16_t(source.y()),

@@ -220,6 +220,28 @@ TEST_F(ScreenView, ScrollingShowsThePicturesOtherPart)
     EXPECT_EQ(onScreen(view, seen), drawn(view.rect()).copy(seen));
 }
 
+TEST_F(ScreenView, APictureWiderThanAPutCanNameIsShownAtItsFarEnd)
+{
+    QImage wide = view.pictureMemory().make(QSize(70000, 8));
+    ASSERT_FALSE(wide.isNull());
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x)
+            wide.setPixel(x, y, qRgb(x % 251, (x >> 8) % 256, y * 16));
+    view.setPicture(wide);
+    QScrollBar *across = nullptr;
+    for (QScrollBar *bar : view.findChildren<QScrollBar *>())
+        if (bar->orientation() == Qt::Horizontal)
+            across = bar;
+    ASSERT_NE(across, nullptr);
+    across->setValue(across->maximum());
+    QApplication::processEvents();
+    fillWithSentinel(view);
+    view.repaint();
+    const QRect seen = view.pictureRect() & QRect(0, 0, across->width(), across->y());
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(onScreen(view, seen), drawn(view.rect()).copy(seen));
+}
+
 // The window's frames, copied into the label's memory and put from there.
 TEST_F(VideoWindow, EachNewFrameIsOnScreenWithTheCardsPixels)
 {
