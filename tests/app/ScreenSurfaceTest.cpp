@@ -116,6 +116,23 @@ protected:
         return colours(canvas);
     }
 
+    // Scrolled to the picture's right end and painted again over the
+    // sentinel: the label's part above its horizontal scroll bar.
+    QRect repaintedAtTheRightEnd()
+    {
+        QScrollBar *across = nullptr;
+        for (QScrollBar *bar : view.findChildren<QScrollBar *>())
+            if (bar->orientation() == Qt::Horizontal && bar->isVisible())
+                across = bar;
+        if (!across)
+            return {};
+        across->setValue(across->maximum());
+        QApplication::processEvents();
+        fillWithSentinel(view);
+        view.repaint();
+        return QRect(0, 0, across->width(), across->y());
+    }
+
     PictureView view;
     QImage picture;
 };
@@ -207,16 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, ExposedOnScreen, exposedCases);
 TEST_F(ScreenView, ScrollingShowsThePicturesOtherPart)
 {
     view.setScale(4.0);
-    QScrollBar *across = nullptr;
-    for (QScrollBar *bar : view.findChildren<QScrollBar *>())
-        if (bar->orientation() == Qt::Horizontal)
-            across = bar;
-    ASSERT_NE(across, nullptr);
-    across->setValue(across->maximum());
-    QApplication::processEvents();
-    fillWithSentinel(view);
-    view.repaint();
-    const QRect seen(0, 0, across->width(), across->y());
+    const QRect seen = repaintedAtTheRightEnd();
+    ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(onScreen(view, seen), drawn(view.rect()).copy(seen));
 }
 
@@ -228,16 +237,7 @@ TEST_F(ScreenView, APictureWiderThanAPutCanNameIsShownAtItsFarEnd)
         for (int x = 0; x < wide.width(); ++x)
             wide.setPixel(x, y, qRgb(x % 251, (x >> 8) % 256, y * 16));
     view.setPicture(wide);
-    QScrollBar *across = nullptr;
-    for (QScrollBar *bar : view.findChildren<QScrollBar *>())
-        if (bar->orientation() == Qt::Horizontal)
-            across = bar;
-    ASSERT_NE(across, nullptr);
-    across->setValue(across->maximum());
-    QApplication::processEvents();
-    fillWithSentinel(view);
-    view.repaint();
-    const QRect seen = view.pictureRect() & QRect(0, 0, across->width(), across->y());
+    const QRect seen = repaintedAtTheRightEnd() & view.pictureRect();
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(onScreen(view, seen), drawn(view.rect()).copy(seen));
 }
