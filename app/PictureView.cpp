@@ -123,7 +123,13 @@ void PictureView::paintEvent(QPaintEvent *event)
 {
     // Rendered into another device (a grab), the label paints as any other.
     if (screen_ && !redirected(nullptr) && !sharedPainter()) {
-        paintOnScreen(event->region());
+        // Qt puts the scroll bars onto the label's window itself, from its
+        // backing store.
+        QRegion exposed = event->region();
+        for (const QScrollBar *bar : {horizontal_, vertical_})
+            if (bar->isVisible())
+                exposed -= bar->geometry();
+        paintOnScreen(exposed);
         return;
     }
     QPainter painter(this);

@@ -15,6 +15,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -97,11 +98,18 @@ protected:
         picture = view.pictureMemory().make(QSize(200, 100));
         ASSERT_FALSE(picture.isNull());
         fillTestPicture(picture);
-        view.resize(400, 300);
+        resize(QSize(400, 300));
         view.setPicture(picture);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QApplication::processEvents();
+    }
+
+    // The label fills its window, as it fills its part of the main window.
+    void resize(QSize size)
+    {
+        window.resize(size);
+        view.setGeometry(QRect(QPoint(), size));
     }
 
     // What the label's own drawing gives for exposed, on a canvas of its size.
@@ -133,7 +141,10 @@ protected:
         return QRect(0, 0, across->width(), across->y());
     }
 
-    PictureView view;
+    // The label inside a window, as in the program: a window of its own
+    // is then the label's alone, not its scroll bars'.
+    QWidget window;
+    PictureView &view = *new PictureView(&window);
     QImage picture;
 };
 
@@ -154,7 +165,7 @@ TEST_F(ScreenView, APictureOfTheHeapIsSentInRequestsTheServerTakes)
     EXPECT_FALSE(inSharedMemory(heap));
     fillTestPicture(heap);
     // Larger than before, around the picture too.
-    view.resize(1250, 1020);
+    resize(QSize(1250, 1020));
     view.setPicture(heap);
     QApplication::processEvents();
     fillWithSentinel(view);
@@ -227,6 +238,24 @@ TEST_F(ScreenView, ScrollingShowsThePicturesOtherPart)
     const QRect seen = repaintedAtTheRightEnd();
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(onScreen(view, seen), drawn(view.rect()).copy(seen));
+}
+
+TEST_F(ScreenView, ScrollBarsShownByAZoomAreOnTheLabelsWindow)
+{
+    fillWithSentinel(view);
+    view.setScale(4.0);
+    const auto barsOnScreen = [this] {
+        const QList<QScrollBar *> bars = view.findChildren<QScrollBar *>();
+        return bars.size() == 2 && std::all_of(bars.begin(), bars.end(), [this](QScrollBar *bar) {
+                   return bar->isVisible() &&
+                          onScreen(view, bar->geometry()) == colours(bar->grab().toImage());
+               });
+    };
+    // Qt paints them at its next update of the window.
+    ASSERT_TRUE(QTest::qWaitFor(barsOnScreen, 10000));
+    // The label painted again, the bars not: they stay as Qt put them.
+    view.repaint();
+    EXPECT_TRUE(barsOnScreen());
 }
 
 TEST_F(ScreenView, APictureWiderThanAPutCanNameIsShownAtItsFarEnd)
