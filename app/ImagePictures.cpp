@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImagePictures.h"
 
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -14,7 +13,7 @@ bool hasSize(const QImage &picture, int width, int height)
 }
 
 // False when a line cannot be written (no memory to detach the picture).
-bool copyLines(QImage &picture, const void *pixels, stamp::StampReader *reader)
+bool copyLines(QImage &picture, const void *pixels, stamp::StampReader *reader, PictureMemory &memory)
 {
     const int lineBytes = picture.width() * BytesPerPixel;
     const auto *source = static_cast<const uchar *>(pixels);
@@ -27,7 +26,7 @@ bool copyLines(QImage &picture, const void *pixels, stamp::StampReader *reader)
         uchar *bits = picture.bits();
         if (!bits)
             return false;
-        std::memcpy(bits, source, size_t(picture.sizeInBytes()));
+        memory.write(bits, source, size_t(picture.sizeInBytes()));
         return true;
     }
     for (int i = 0; i < picture.height(); ++i) {
@@ -38,7 +37,7 @@ bool copyLines(QImage &picture, const void *pixels, stamp::StampReader *reader)
         if (reader)
             reader->copyRow(uint32_t(i), reinterpret_cast<uint32_t *>(line), reinterpret_cast<const uint32_t *>(from));
         else
-            std::memcpy(line, from, lineBytes);
+            memory.write(line, from, size_t(lineBytes));
     }
     return true;
 }
@@ -68,12 +67,12 @@ bool takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, c
         if (fresh->isNull()) {
             spare.reset();
             memory.beforeWriting(*image);
-            return copyLines(*image, pixels, reader);
+            return copyLines(*image, pixels, reader, memory);
         }
         spare = std::move(fresh);
     }
     memory.beforeWriting(*spare);
-    if (!copyLines(*spare, pixels, reader))
+    if (!copyLines(*spare, pixels, reader, memory))
         return false;
     std::swap(image, spare);
     return true;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureMemory.h"
 
+#include <cstring>
+
 QImage PictureMemory::make(QSize size)
 {
     return QImage(size, QImage::Format_RGB32);
@@ -8,6 +10,11 @@ QImage PictureMemory::make(QSize size)
 
 void PictureMemory::beforeWriting(const QImage &)
 {
+}
+
+void PictureMemory::write(void *to, const void *from, size_t bytes)
+{
+    std::memcpy(to, from, bytes);
 }
 
 PictureMemory &heapPictureMemory()

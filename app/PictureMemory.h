@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstddef>
+
 class PictureMemory {
 public:
     virtual ~PictureMemory() = default;
@@ -16,6 +18,8 @@ public:
     virtual QImage make(QSize size);
     // Returns once nothing outside the program reads picture any more.
     virtual void beforeWriting(const QImage &picture);
+    // Copies bytes of a frame into a picture made here.
+    virtual void write(void *to, const void *from, size_t bytes);
 };
 
 // Plain memory of the program's own.

@@ -5,6 +5,7 @@
 // server cannot attach the program's memory, there is none.
 
 #include "ScreenSurface.h"
+#include "StreamingCopy.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -151,6 +152,9 @@ public:
         if (reading)
             awaitServer();
     }
+
+    // The server, not the program, reads a picture's pixels next.
+    void write(void *to, const void *from, size_t bytes) override { copyPastTheCache(to, from, bytes); }
 
     void put(const QImage &picture, const QRect &part, QPoint target) override
     {
