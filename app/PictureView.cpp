@@ -138,18 +138,25 @@ void PictureView::paintEvent(QPaintEvent *event)
 
 void PictureView::paintOnScreen(const QRegion &exposed)
 {
-    // At 100 % the picture's part is put from the picture itself; the
-    // rest, scaled or background, is drawn as on any other platform.
+    // The picture's part is put from the picture itself, scaled by the
+    // server where it is not at 100 %; the background around it, and a
+    // picture the server cannot scale, are drawn as on any other platform.
     const QRect target = pictureRect();
-    const bool asItIs = target.size() == picture_.size() && picture_.format() == QImage::Format_RGB32;
-    const QRect shown = asItIs ? viewport().rect & target : QRect();
+    const QRect shown = picture_.format() == QImage::Format_RGB32 ? viewport().rect & target : QRect();
+    std::vector<QRect> parts;
     std::vector<QRect> drawn;
     for (const QRect &rect : exposed) {
         const QRect part = rect & shown;
         if (!part.isEmpty())
-            screen_->put(picture_, part.translated(-target.topLeft()), part.topLeft());
+            parts.push_back(part);
         for (const QRect &rest : QRegion(rect) - QRegion(part))
             drawn.push_back(rest);
+    }
+    if (target.size() == picture_.size()) {
+        for (const QRect &part : parts)
+            screen_->put(picture_, part.translated(-target.topLeft()), part.topLeft());
+    } else if (!parts.empty() && !screen_->putScaled(picture_, target, parts, !zoom::sharp(scale()))) {
+        drawn.insert(drawn.end(), parts.begin(), parts.end());
     }
     if (!drawn.empty())
         screen_->paint(drawn, [this](QPainter &painter, const QRect &rect) { draw(painter, rect); });

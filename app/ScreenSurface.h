@@ -23,6 +23,11 @@ public:
     // widget's window: from the picture's own memory where it was made
     // here, else sent to the server.
     virtual void put(const QImage &picture, const QRect &part, QPoint target) = 0;
+    // Shows the parts (in the widget's coordinates, within target) of
+    // picture scaled to fill target, smoothed or as sharp squares of its
+    // pixels, from the picture's own memory. False, with nothing shown,
+    // where the server cannot scale it: it must then be drawn.
+    virtual bool putScaled(const QImage &picture, const QRect &target, std::span<const QRect> parts, bool smooth) = 0;
     // Paints rects of the widget's window with draw, which is given a
     // painter in the widget's coordinates and one rectangle at a time.
     virtual void paint(std::span<const QRect> rects, const std::function<void(QPainter &, const QRect &)> &draw) = 0;

@@ -6,6 +6,8 @@
 
 #include "ScreenSurface.h"
 #include "StreamingCopy.h"
+#include "XcbPictureFormat.h"
+#include "XcbScaling.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -27,12 +29,7 @@
 
 namespace {
 
-// Format_RGB32 as the server takes it: 32-bit words 0xffRRGGBB, of which a
-// window of depth 24 uses the low three bytes.
-constexpr uint8_t PictureDepth = 24;
-constexpr uint8_t PictureBitsPerPixel = 32;
-constexpr int BytesPerPixel = 4;
-constexpr uint32_t RedMask = 0xFF0000, GreenMask = 0x00FF00, BlueMask = 0x0000FF;
+using xcbpicture::BytesPerPixel;
 // The PutImage request's own bytes, with the length word of a big request.
 constexpr size_t PutImageRequestBytes = 28;
 
@@ -43,6 +40,8 @@ struct Segments {
         xcb_shm_seg_t id;
         // Put since the server was last known to have read everything.
         bool put = false;
+        // Made at the segment's first scaled put.
+        XcbScaling::Source source{};
     };
 
     explicit Segments(xcb_connection_t *connection) : connection(connection) {}
@@ -69,12 +68,19 @@ bool connectionOpen()
 void releaseSegment(void *info)
 {
     auto *segment = static_cast<Segment *>(info);
+    XcbScaling::Source source;
     {
         const std::lock_guard lock(segment->segments->mutex);
-        segment->segments->byPixels.erase(static_cast<const uchar *>(segment->address));
+        const auto entry = segment->segments->byPixels.find(static_cast<const uchar *>(segment->address));
+        if (entry != segment->segments->byPixels.end()) {
+            source = entry->second.source;
+            segment->segments->byPixels.erase(entry);
+        }
     }
     if (connectionOpen()) {
         // After any put from it, in the connection's order.
+        if (source.pixmap)
+            XcbScaling::freeSource(segment->segments->connection, source);
         xcb_shm_detach(segment->segments->connection, segment->id);
         xcb_flush(segment->segments->connection);
     }
@@ -107,8 +113,10 @@ void *attachedMemory(xcb_connection_t *connection, size_t bytes, xcb_shm_seg_t &
 
 class XcbSurface final : public ScreenSurface {
 public:
-    XcbSurface(QWidget &widget, xcb_connection_t *connection, xcb_window_t root)
-        : widget_(widget), segments_(std::make_shared<Segments>(connection)), gc_(xcb_generate_id(connection))
+    XcbSurface(QWidget &widget, xcb_connection_t *connection, xcb_window_t root,
+               std::unique_ptr<XcbScaling> scaling)
+        : widget_(widget), segments_(std::make_shared<Segments>(connection)), gc_(xcb_generate_id(connection)),
+          scaling_(std::move(scaling))
     {
         const uint32_t noExposures = 0;
         xcb_create_gc(connection, gc_, root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -119,6 +127,10 @@ public:
     {
         scratch_ = QImage();
         if (connectionOpen()) {
+            // The widget's window is still there: the widget lets go of
+            // its surface first.
+            if (scaling_)
+                scaling_->freeWindowPicture();
             xcb_free_gc(connection(), gc_);
             xcb_flush(connection());
         }
@@ -170,13 +182,37 @@ public:
             xcb_shm_put_image(connection(), window, gc_, uint16_t(picture.bytesPerLine() / BytesPerPixel),
                               uint16_t(picture.height()), uint16_t(source.x()), uint16_t(source.y()),
                               uint16_t(source.width()), uint16_t(source.height()), int16_t(at.x()), int16_t(at.y()),
-                              PictureDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, *id, 0);
+                              xcbpicture::Depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, *id, 0);
         } else {
             sendRows(picture.format() == QImage::Format_RGB32 ? picture
                                                                : picture.convertToFormat(QImage::Format_RGB32),
                      source, at, window);
         }
         xcb_flush(connection());
+    }
+
+    bool putScaled(const QImage &picture, const QRect &target, std::span<const QRect> parts, bool smooth) override
+    {
+        // A pixmap of the segment is of the picture's size, named in 16 bits.
+        if (!scaling_ || picture.width() > UINT16_MAX || picture.height() > UINT16_MAX ||
+            picture.bytesPerLine() != picture.width() * BytesPerPixel)
+            return false;
+        XcbScaling::Source source;
+        {
+            const std::lock_guard lock(segments_->mutex);
+            const auto entry = segments_->byPixels.find(picture.constBits());
+            if (entry == segments_->byPixels.end())
+                return false;
+            if (!entry->second.source.pixmap)
+                entry->second.source = scaling_->makeSource(entry->second.id, picture.size());
+            source = entry->second.source;
+            // Marked before the server is asked to read it.
+            entry->second.put = true;
+        }
+        if (!scaling_->composite(source, picture.size(), xcb_window_t(widget_.winId()), target, parts, smooth))
+            return false;
+        xcb_flush(connection());
+        return true;
     }
 
     void paint(std::span<const QRect> rects, const std::function<void(QPainter &, const QRect &)> &draw) override
@@ -234,7 +270,7 @@ private:
                 std::memcpy(rows.data() + rowBytes * size_t(i), picture.constScanLine(y + i) + source.x() * BytesPerPixel,
                             rowBytes);
             xcb_put_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, uint16_t(source.width()),
-                          uint16_t(count), int16_t(at.x()), int16_t(at.y() + (y - source.top())), 0, PictureDepth,
+                          uint16_t(count), int16_t(at.x()), int16_t(at.y() + (y - source.top())), 0, xcbpicture::Depth,
                           uint32_t(rows.size()), rows.data());
         }
     }
@@ -243,6 +279,8 @@ private:
     std::shared_ptr<Segments> segments_;
     xcb_gcontext_t gc_;
     size_t maxRequestBytes_;
+    // None where the server cannot scale pictures itself.
+    std::unique_ptr<XcbScaling> scaling_;
     // What is painted rather than put from a picture is drawn here first.
     QImage scratch_;
 };
@@ -255,14 +293,14 @@ bool takesPicturePixels(const xcb_setup_t *setup, const xcb_screen_t *screen)
         return false;
     bool format = false;
     for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
-        format = format || (it.data->depth == PictureDepth && it.data->bits_per_pixel == PictureBitsPerPixel);
+        format = format || (it.data->depth == xcbpicture::Depth && it.data->bits_per_pixel == xcbpicture::BitsPerPixel);
     bool visual = false;
     for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth)) {
-        if (depth.data->depth != PictureDepth)
+        if (depth.data->depth != xcbpicture::Depth)
             continue;
         for (auto it = xcb_depth_visuals_iterator(depth.data); it.rem; xcb_visualtype_next(&it))
-            visual = visual || (it.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && it.data->red_mask == RedMask &&
-                                it.data->green_mask == GreenMask && it.data->blue_mask == BlueMask);
+            visual = visual || (it.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && it.data->red_mask == xcbpicture::RedMask &&
+                                it.data->green_mask == xcbpicture::GreenMask && it.data->blue_mask == xcbpicture::BlueMask);
     }
     return format && visual;
 }
@@ -296,5 +334,5 @@ std::unique_ptr<ScreenSurface> screenSurfaceFor(QWidget &widget)
         return nullptr;
     xcb_shm_detach(connection, probe);
     shmdt(address);
-    return std::make_unique<XcbSurface>(widget, connection, screen->root);
+    return std::make_unique<XcbSurface>(widget, connection, screen->root, XcbScaling::probe(connection, screen->root));
 }

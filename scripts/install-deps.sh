@@ -10,8 +10,8 @@ packages=(
   qt6-qpa-plugins qt6-translations-l10n libgl-dev
   # QCustomPlot (the statistics window's charts), built for Qt 6.
   libqcustomplot-dev
-  # The picture label's own X11 surface (MIT-SHM).
-  libxcb-shm0-dev
+  # The picture label's own X11 surface (MIT-SHM, and RENDER for scaling).
+  libxcb-shm0-dev libxcb-render0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libdw-dev libelf-dev libunwind-dev libc6-dbg
   libspdlog-dev

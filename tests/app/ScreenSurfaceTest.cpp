@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/render.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -173,17 +175,40 @@ TEST_F(ScreenView, APictureOfTheHeapIsSentInRequestsTheServerTakes)
     EXPECT_EQ(onScreen(view, view.rect()), drawn(view.rect()));
 }
 
-TEST_F(ScreenView, APicturePutIsReadByTheServerBeforeItIsWrittenAgain)
+// At 100 % and scaled by the server: both read the picture's own memory.
+class ReadByTheServer : public ScreenView, public ::testing::WithParamInterface<double> {};
+
+TEST_P(ReadByTheServer, APicturePutIsReadByTheServerBeforeItIsWrittenAgain)
 {
+    const xcb_query_extension_reply_t *render = xcb_get_extension_data(connection(), &xcb_render_id);
+    if (GetParam() != 1.0 && !(render && render->present))
+        GTEST_SKIP() << "the server cannot scale: the label draws the scaled picture itself";
+    // Painted once at the scale, so that all the server is to hold for it
+    // is made now, while the server answers.
+    view.setScale(GetParam());
+    QApplication::processEvents();
+    view.repaint();
     const QImage before = onScreen(view, view.pictureRect());
-    ASSERT_EQ(before, colours(picture));
+    ASSERT_EQ(before, drawn(view.rect()).copy(view.pictureRect()));
     // Another client holds the server, which then leaves the label's put
     // unread in its queue.
     xcb_connection_t *other = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(other), 0);
     xcb_grab_server(other);
     std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    // A label that drew the picture itself would wait for the server in its
+    // paint, which the grab holds: let go after a bound, so that it fails
+    // rather than hangs.
+    std::promise<void> painted;
+    std::thread release([other, done = painted.get_future()] {
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            xcb_ungrab_server(other);
+            xcb_flush(other);
+        }
+    });
     view.repaint(view.pictureRect());
+    painted.set_value();
+    release.join();
     std::atomic<bool> written{false};
     std::thread writer([&] {
         view.pictureMemory().beforeWriting(picture);
@@ -201,6 +226,59 @@ TEST_F(ScreenView, APicturePutIsReadByTheServerBeforeItIsWrittenAgain)
     xcb_disconnect(other);
     EXPECT_EQ(onScreen(view, view.pictureRect()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, ReadByTheServer, ::testing::Values(1.0, 0.5, 1.5));
+
+// A picture of noise, where any rounding shows, in a label that fits it at
+// scales smoothed and sharp: the server's scaling is Qt's drawing, the same
+// squares where sharp, where smoothed within what the two filters' weights
+// round differently.
+struct ScaledCase {
+    QSize label;
+    int tolerance;  // in levels of a colour
+};
+
+void PrintTo(const ScaledCase &c, std::ostream *out)
+{
+    *out << c.label.width() << "x" << c.label.height();
+}
+
+class ScaledOnScreen : public ScreenView, public ::testing::WithParamInterface<ScaledCase> {};
+
+TEST_P(ScaledOnScreen, IsAsTheLabelDrawsIt)
+{
+    const ScaledCase &c = GetParam();
+    uint32_t noise = 12345;
+    for (int y = 0; y < picture.height(); ++y) {
+        // Written in place, as a frame is: the picture stays in shared memory.
+        auto *line = reinterpret_cast<QRgb *>(const_cast<uchar *>(picture.constScanLine(y)));
+        for (int x = 0; x < picture.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (noise >> 8);
+        }
+    }
+    view.setPicture(picture);
+    resize(c.label);
+    view.fitToWindow();
+    QApplication::processEvents();
+    fillWithSentinel(view);
+    view.repaint();
+    const QImage screen = onScreen(view, view.rect());
+    const QImage expected = drawn(view.rect());
+    int worst = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb a = screen.pixel(x, y), b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, c.tolerance) << "at " << view.scale() * 100 << " %";
+}
+
+// For the 200 x 100 picture: 66.5 %, 150 %, 258.5 %, 500 %.
+INSTANTIATE_TEST_SUITE_P(Fitted, ScaledOnScreen,
+                         ::testing::Values(ScaledCase{{133, 67}, 3}, ScaledCase{{300, 150}, 3},
+                                           ScaledCase{{517, 263}, 0}, ScaledCase{{1000, 500}, 0}));
 
 class ExposedOnScreen : public ScreenView, public ::testing::WithParamInterface<ExposedCase> {};
 
