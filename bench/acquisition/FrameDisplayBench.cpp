@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -149,15 +150,22 @@ void frames(benchmark::State &state, QSize labelSize = {})
 {
     Display display(int(state.range(0)), int(state.range(1)), labelSize);
     HeapCount allocated;
+    std::chrono::steady_clock::duration server{};
     for (auto _ : state) {
         const HeapCount start = heapCount();
         (display.*showFrame)();
         allocated += heapCountSince(start);
         state.PauseTiming();
+        const auto waited = std::chrono::steady_clock::now();
         Display::betweenFrames();
+        server += std::chrono::steady_clock::now() - waited;
         state.ResumeTiming();
     }
     report(state, allocated, display.pixels.size() * 4);
+    // What the display server still had to do with the frame (putting it on
+    // its screen, scaling it), not timed above: the wait for its answer.
+    state.counters["server_ms"] = benchmark::Counter(
+        std::chrono::duration<double, std::milli>(server).count(), benchmark::Counter::kAvgIterations);
 }
 
 void NewFrame(benchmark::State &state) { frames<&Display::show>(state); }
