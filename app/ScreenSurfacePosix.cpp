@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,9 +38,11 @@ constexpr size_t PutImageRequestBytes = 28;
 // outlive the surface (a copy of it held elsewhere).
 struct Segments {
     struct Entry {
-        xcb_shm_seg_t id;
-        // Put since the server was last known to have read everything.
-        bool put = false;
+        xcb_shm_seg_t id = 0;
+        // A request sent after the segment's last put: once the server has
+        // answered it, it has read the segment (it handles a connection's
+        // requests in order).
+        std::optional<unsigned int> readCheck;
         // Made at the segment's first scaled put.
         XcbScaling::Source source{};
     };
@@ -69,15 +72,19 @@ void releaseSegment(void *info)
 {
     auto *segment = static_cast<Segment *>(info);
     XcbScaling::Source source;
+    std::optional<unsigned int> readCheck;
     {
         const std::lock_guard lock(segment->segments->mutex);
         const auto entry = segment->segments->byPixels.find(static_cast<const uchar *>(segment->address));
         if (entry != segment->segments->byPixels.end()) {
             source = entry->second.source;
+            readCheck = entry->second.readCheck;
             segment->segments->byPixels.erase(entry);
         }
     }
     if (connectionOpen()) {
+        if (readCheck)
+            xcb_discard_reply(segment->segments->connection, *readCheck);
         // After any put from it, in the connection's order.
         if (source.pixmap)
             XcbScaling::freeSource(segment->segments->connection, source);
@@ -147,7 +154,7 @@ public:
             return PictureMemory::make(size);
         {
             const std::lock_guard lock(segments_->mutex);
-            segments_->byPixels[static_cast<const uchar *>(address)] = {id};
+            segments_->byPixels[static_cast<const uchar *>(address)].id = id;
         }
         return QImage(static_cast<uchar *>(address), size.width(), size.height(), lineBytes, QImage::Format_RGB32,
                       releaseSegment, new Segment{segments_, id, address});
@@ -155,14 +162,17 @@ public:
 
     void beforeWriting(const QImage &picture) override
     {
-        bool reading = false;
+        std::optional<unsigned int> readCheck;
         {
             const std::lock_guard lock(segments_->mutex);
             const auto entry = segments_->byPixels.find(picture.constBits());
-            reading = entry != segments_->byPixels.end() && entry->second.put;
+            if (entry != segments_->byPixels.end())
+                readCheck = std::exchange(entry->second.readCheck, std::nullopt);
         }
-        if (reading)
-            awaitServer();
+        // Answered long ago, as a rule: the answer is then read from what
+        // the connection has received, without waiting.
+        if (readCheck)
+            std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus_cookie_t{*readCheck}, nullptr));
     }
 
     // The server, not the program, reads a picture's pixels next.
@@ -177,12 +187,14 @@ public:
         const auto window = xcb_window_t(widget_.winId());
         // The request names a place in the segment in 16 bits.
         const bool addressable = picture.bytesPerLine() / BytesPerPixel <= UINT16_MAX && picture.height() <= UINT16_MAX;
-        if (const std::optional<xcb_shm_seg_t> id = addressable ? segmentPut(picture) : std::nullopt) {
-            // No completion event: beforeWriting asks the server instead.
+        if (const std::optional<xcb_shm_seg_t> id = addressable ? segmentOf(picture) : std::nullopt) {
+            // No completion event, which would come to Qt: the read check
+            // after it tells instead.
             xcb_shm_put_image(connection(), window, gc_, uint16_t(picture.bytesPerLine() / BytesPerPixel),
                               uint16_t(picture.height()), uint16_t(source.x()), uint16_t(source.y()),
                               uint16_t(source.width()), uint16_t(source.height()), int16_t(at.x()), int16_t(at.y()),
                               xcbpicture::Depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, *id, 0);
+            checkRead(picture);
         } else {
             sendRows(picture.format() == QImage::Format_RGB32 ? picture
                                                                : picture.convertToFormat(QImage::Format_RGB32),
@@ -206,11 +218,10 @@ public:
             if (!entry->second.source.pixmap)
                 entry->second.source = scaling_->makeSource(entry->second.id, picture.size());
             source = entry->second.source;
-            // Marked before the server is asked to read it.
-            entry->second.put = true;
         }
         if (!scaling_->composite(source, picture.size(), xcb_window_t(widget_.winId()), target, parts, smooth))
             return false;
+        checkRead(picture);
         xcb_flush(connection());
         return true;
     }
@@ -235,25 +246,30 @@ public:
 private:
     xcb_connection_t *connection() const { return segments_->connection; }
 
-    // The segment of picture, marked as put; none for a picture of the heap.
-    std::optional<xcb_shm_seg_t> segmentPut(const QImage &picture)
+    // The segment of picture; none for a picture of the heap.
+    std::optional<xcb_shm_seg_t> segmentOf(const QImage &picture)
     {
         const std::lock_guard lock(segments_->mutex);
         const auto entry = segments_->byPixels.find(picture.constBits());
         if (entry == segments_->byPixels.end())
             return std::nullopt;
-        entry->second.put = true;
         return entry->second.id;
     }
 
-    // The server handles a connection's requests in order: once it answers,
-    // every put before has been read.
-    void awaitServer()
+    // After a put from picture's segment: the request whose answer tells
+    // that the server has read it. An earlier one's answer is not needed.
+    void checkRead(const QImage &picture)
     {
-        std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+        const unsigned int sequence = xcb_get_input_focus(connection()).sequence;
         const std::lock_guard lock(segments_->mutex);
-        for (auto &entry : segments_->byPixels)
-            entry.second.put = false;
+        const auto entry = segments_->byPixels.find(picture.constBits());
+        if (entry == segments_->byPixels.end()) {
+            xcb_discard_reply(connection(), sequence);
+            return;
+        }
+        if (entry->second.readCheck)
+            xcb_discard_reply(connection(), *entry->second.readCheck);
+        entry->second.readCheck = sequence;
     }
 
     // A picture without a segment: its rows copied into requests of the
