@@ -205,8 +205,7 @@ public:
 
     bool putScaled(const QImage &picture, const QRect &target, std::span<const QRect> parts, bool smooth) override
     {
-        // A pixmap of the segment is of the picture's size, named in 16 bits.
-        if (!scaling_ || picture.width() > UINT16_MAX || picture.height() > UINT16_MAX ||
+        if (!scaling_ || picture.width() > XcbScaling::LargestSide || picture.height() > XcbScaling::LargestSide ||
             picture.bytesPerLine() != picture.width() * BytesPerPixel)
             return false;
         XcbScaling::Source source;

@@ -12,6 +12,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -31,7 +32,11 @@ public:
     // Lets go of what the server holds for the window, while it still has it.
     void freeWindowPicture();
 
-    // A source for a segment of size (of at most 65535 x 65535 pixels).
+    // The server places a source's pixels in 16.16 fixed point: a picture
+    // scaled by it is at most this wide and high.
+    static constexpr int LargestSide = INT16_MAX;
+
+    // A source for a segment of size (at most LargestSide each way).
     Source makeSource(xcb_shm_seg_t segment, QSize size);
     static void freeSource(xcb_connection_t *connection, const Source &source);
 

@@ -349,6 +349,22 @@ TEST_F(ScreenView, APictureWiderThanAPutCanNameIsShownAtItsFarEnd)
     EXPECT_EQ(onScreen(view, seen), drawn(view.rect()).copy(seen));
 }
 
+// The server places a scaled picture's pixels in 16.16 fixed point: a
+// picture wider than that names is drawn by the label, right to its far end.
+TEST_F(ScreenView, AScaledPictureWiderThanTheServerPlacesIsShownAtItsFarEnd)
+{
+    QImage wide = view.pictureMemory().make(QSize(40000, 8));
+    ASSERT_FALSE(wide.isNull());
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x)
+            wide.setPixel(x, y, qRgb(x % 251, (x >> 8) % 256, y * 16));
+    view.setPicture(wide);
+    view.setScale(2.0);
+    const QRect seen = repaintedAtTheRightEnd() & view.pictureRect();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(onScreen(view, seen), drawn(view.rect()).copy(seen));
+}
+
 // The window's frames, copied into the label's memory and put from there.
 TEST_F(VideoWindow, EachNewFrameIsOnScreenWithTheCardsPixels)
 {
