@@ -34,7 +34,8 @@ void PictureMenus::addTo(QMainWindow *window, PictureView *view, QMenu *fileMenu
 
     save_ = new QAction(window);
     save_->setObjectName(QStringLiteral("Mnu_SavePicture"));
-    save_->setShortcut(QKeySequence::Save);
+    // Ctrl+S stays unused, as the window's own scenario entry leaves it.
+    save_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     fileMenu->insertAction(before, save_);
     connect(save_, &QAction::triggered, this, &PictureMenus::savePicture);
 
@@ -62,14 +63,16 @@ void PictureMenus::addTo(QMainWindow *window, PictureView *view, QMenu *fileMenu
     connect(view, &PictureView::pointedAt, this, &PictureMenus::showPixel);
     connect(view, &PictureView::pointerLeft, pixel_, &QLabel::clear);
 
-    setTexts();
+    setMenuTexts();
+    showScale();
     window->installEventFilter(this);
 }
 
 bool PictureMenus::eventFilter(QObject *watched, QEvent *event)
 {
+    // The status bar's read-outs follow the language.
     if (watched == window_ && event->type() == QEvent::LanguageChange)
-        setTexts();
+        showScale();
     return QObject::eventFilter(watched, event);
 }
 
@@ -82,15 +85,15 @@ QAction *PictureMenus::addAction(QMenu *menu, const char *name, QList<QKeySequen
     return action;
 }
 
-void PictureMenus::setTexts()
+void PictureMenus::setMenuTexts()
 {
-    save_->setText(tr("Save picture\u2026"));
-    viewMenu_->setTitle(tr("View"));
-    fit_->setText(tr("Fit to window"));
-    actualSize_->setText(tr("100 %"));
-    zoomIn_->setText(tr("Zoom in"));
-    zoomOut_->setText(tr("Zoom out"));
-    showScale();
+    // English in every language, like the form's menus.
+    save_->setText(QStringLiteral("Save picture\u2026"));
+    viewMenu_->setTitle(QStringLiteral("View"));
+    fit_->setText(QStringLiteral("Fit to window"));
+    actualSize_->setText(QStringLiteral("100 %"));
+    zoomIn_->setText(QStringLiteral("Zoom in"));
+    zoomOut_->setText(QStringLiteral("Zoom out"));
 }
 
 void PictureMenus::showScale()

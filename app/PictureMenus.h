@@ -5,8 +5,9 @@
 // "Save picture..." in
 // the Command menu, and in the status bar, beside the frame counts, the
 // pixel under the mouse and the scale. The zoom chosen lasts while the
-// program runs and is written nowhere. Its texts follow the language: the
-// menus are made with the main window, before the translations are loaded.
+// program runs and is written nowhere. The menus keep their English names
+// in every language, as the form's do; the dialogs, messages and status-bar
+// read-outs follow the language.
 
 #include <QObject>
 
@@ -32,7 +33,7 @@ protected:
 
 private:
     QAction *addAction(QMenu *menu, const char *name, QList<QKeySequence> keys);
-    void setTexts();
+    void setMenuTexts();
     void showScale();
     void showPixel(QPoint pixel);
     void savePicture();

@@ -2,7 +2,6 @@
 #include "StatisticsMenu.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,21 +23,9 @@ void StatisticsMenu::addTo(QMainWindow *window)
     menu_->addAction(entry_);
     window->menuBar()->addAction(menu_->menuAction());
     connect(entry_, &QAction::triggered, this, &StatisticsMenu::open);
-    setTexts();
-    window->installEventFilter(this);
-}
-
-bool StatisticsMenu::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == mainWindow_ && event->type() == QEvent::LanguageChange)
-        setTexts();
-    return QObject::eventFilter(watched, event);
-}
-
-void StatisticsMenu::setTexts()
-{
-    menu_->setTitle(tr("Statistics"));
-    entry_->setText(tr("Frame statistics"));
+    // English in every language, like the form's menus.
+    menu_->setTitle(QStringLiteral("Statistics"));
+    entry_->setText(QStringLiteral("Frame statistics"));
 }
 
 void StatisticsMenu::open()

@@ -2,8 +2,8 @@
 #pragma once
 // The "Statistics" menu, after the form's menus, with "Frame statistics",
 // which opens the statistics window (made at the first choice, then shown
-// again). Its texts follow the language: the menu is made with the main
-// window, before the translations are loaded.
+// again). Its names stay English in every language, as the form's menus
+// do; the window it opens follows the language.
 
 #include <QObject>
 
@@ -11,7 +11,6 @@
 
 class FrameStatistics;
 class QAction;
-class QEvent;
 class QMainWindow;
 class QMenu;
 class StatisticsWindow;
@@ -30,12 +29,8 @@ public:
     // The statistics window, once it has been opened.
     StatisticsWindow *statisticsWindow() const { return statisticsWindow_.get(); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void open();
-    void setTexts();
 
     const FrameStatistics &statistics_;
     QMainWindow *mainWindow_ = nullptr;

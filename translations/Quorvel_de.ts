@@ -209,42 +209,7 @@ Möchten Sie ihn jetzt abbrechen?</translation>
     </message>
 </context>
 <context>
-    <name>StatisticsMenu</name>
-    <message>
-        <source>Statistics</source>
-        <translation>Statistik</translation>
-    </message>
-    <message>
-        <source>Frame statistics</source>
-        <translation>Bildstatistik</translation>
-    </message>
-</context>
-<context>
     <name>PictureMenus</name>
-    <message>
-        <source>Save picture…</source>
-        <translation>Bild speichern…</translation>
-    </message>
-    <message>
-        <source>View</source>
-        <translation>Ansicht</translation>
-    </message>
-    <message>
-        <source>Fit to window</source>
-        <translation>An Fenster anpassen</translation>
-    </message>
-    <message>
-        <source>100 %</source>
-        <translation>100 %</translation>
-    </message>
-    <message>
-        <source>Zoom in</source>
-        <translation>Vergrößern</translation>
-    </message>
-    <message>
-        <source>Zoom out</source>
-        <translation>Verkleinern</translation>
-    </message>
     <message>
         <source>Fit: %1 %</source>
         <translation>Eingepasst: %1 %</translation>

@@ -186,7 +186,7 @@ TEST_F(PictureWindow, ReadoutFollowsNewFramesWhileTheMouseRests)
     EXPECT_EQ(readout(), expectedReadout(cardWords(2), {100, 60}, 2));
 }
 
-TEST_F(PictureWindow, CtrlSSavesThePictureOnDisplayAsPng)
+TEST_F(PictureWindow, CtrlShiftSSavesThePictureOnDisplayAsPng)
 {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
@@ -200,7 +200,7 @@ TEST_F(PictureWindow, CtrlSSavesThePictureOnDisplayAsPng)
         dialog->selectFile(directory.filePath(QStringLiteral("frame")));
         static_cast<QDialog *>(dialog)->accept();
     });
-    key(Qt::Key_S);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(answer.answered(), 1);
     for (qsizetype i = 0; i < actions.size(); ++i)
         EXPECT_EQ(spies[size_t(i)]->count(), actions[i]->objectName() == "Mnu_SavePicture" ? 1 : 0)

@@ -355,7 +355,7 @@ TEST_F(StatisticsView, TheFirstFailureIsNamedAndItsCountersAreRed)
         EXPECT_EQ(row(QLatin1String(plain))->background(), QBrush()) << plain;
 }
 
-TEST_F(StatisticsView, InGermanTheMenuFollowsAndTheWindowIsTranslated)
+TEST_F(StatisticsView, InGermanTheMenuStaysEnglishAndTheWindowIsTranslated)
 {
     makeWindow();
     const QString previous = QDir::currentPath();
@@ -363,8 +363,8 @@ TEST_F(StatisticsView, InGermanTheMenuFollowsAndTheWindowIsTranslated)
     {
         QTranslator qtTranslator, programTranslator;
         loadTranslations(QStringLiteral("de_DE"), qtTranslator, programTranslator);
-        EXPECT_EQ(entryTextAfterLanguageChange(), QStringLiteral("Bildstatistik"));
-        // The form's own texts stay as they were made.
+        // Like the form's own texts, the menu stays as it was made.
+        EXPECT_EQ(entryTextAfterLanguageChange(), QStringLiteral("Frame statistics"));
         EXPECT_EQ(action("Mnu_StartVideo")->text(), QStringLiteral("Start Video"));
 
         open();

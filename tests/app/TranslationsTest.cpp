@@ -5,11 +5,15 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "AboutDialog.h"
 #include "LogCapture.h"
@@ -72,6 +76,36 @@ TEST_F(Translations, GermanReachesDialogsAndMessageBoxesButNotTheBuiltWindow)
     EXPECT_EQ(title, QStringLiteral("Best\u00e4tigung"));
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"Ja", "Nein"}));
+}
+
+// Every title and entry of the menu bar, menus within menus included.
+QStringList menuBarTexts(const QMainWindow &window)
+{
+    QStringList texts;
+    std::function<void(const QList<QAction *> &)> add = [&](const QList<QAction *> &actions) {
+        for (const QAction *action : actions) {
+            texts << action->text();
+            if (action->menu())
+                add(action->menu()->actions());
+        }
+    };
+    add(window.menuBar()->actions());
+    return texts;
+}
+
+TEST_F(Translations, GermanLeavesTheWholeMenuBarEnglish)
+{
+    Pelvar_TestGui window;
+    const QStringList english = menuBarTexts(window);
+    ASSERT_TRUE(english.contains(QStringLiteral("View")));
+    ASSERT_TRUE(english.contains(QStringLiteral("Statistics")));
+    ASSERT_TRUE(english.contains(QStringLiteral("Save picture\u2026")));
+    loadTranslations(QStringLiteral("de_DE"), qtTranslator, programTranslator);
+    ASSERT_FALSE(programTranslator.isEmpty());
+    // The language change reaches each window through posted events.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(menuBarTexts(window), english);
 }
 
 struct WarningCase {

@@ -123,8 +123,9 @@ TEST_F(WindowLayout, ShortcutsAndKeyPressesDoNothing)
         spies.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
     const QString title = window->windowTitle();
 
-    // Ctrl+S saves the picture (PictureMenusTest).
+    // "Save picture..." has Ctrl+Shift+S (PictureWindowTest), not Ctrl+S.
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_A);
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QApplication::processEvents();
