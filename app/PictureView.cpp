@@ -36,8 +36,7 @@ PictureView::PictureView(QWidget *parent)
         // are. Its ancestors stay without windows of their own.
         setAttribute(Qt::WA_DontCreateNativeAncestors);
         setAttribute(Qt::WA_NativeWindow);
-        setAttribute(Qt::WA_PaintOnScreen);
-        setAttribute(Qt::WA_NoSystemBackground);
+        setPaintingOnScreen(true);
     }
     setMouseTracking(true);
     for (QScrollBar *bar : {horizontal_, vertical_}) {
@@ -116,13 +115,31 @@ PictureMemory &PictureView::pictureMemory()
 
 QPaintEngine *PictureView::paintEngine() const
 {
-    return screen_ ? nullptr : QLabel::paintEngine();
+    return onScreen_ ? nullptr : QLabel::paintEngine();
+}
+
+bool PictureView::event(QEvent *event)
+{
+    // The label's window is made, or made again on another screen.
+    if (event->type() == QEvent::WinIdChange && screen_)
+        setPaintingOnScreen(screen_->showsOnScreen());
+    return QLabel::event(event);
+}
+
+void PictureView::setPaintingOnScreen(bool onScreen)
+{
+    if (onScreen == onScreen_)
+        return;
+    onScreen_ = onScreen;
+    setAttribute(Qt::WA_PaintOnScreen, onScreen);
+    setAttribute(Qt::WA_NoSystemBackground, onScreen);
+    update();
 }
 
 void PictureView::paintEvent(QPaintEvent *event)
 {
     // Rendered into another device (a grab), the label paints as any other.
-    if (screen_ && !redirected(nullptr) && !sharedPainter()) {
+    if (onScreen_ && !redirected(nullptr) && !sharedPainter()) {
         // Qt puts the scroll bars onto the label's window itself, from its
         // backing store.
         QRegion exposed = event->region();

@@ -61,7 +61,7 @@ public:
     // Where the pictures it is to show are best made.
     PictureMemory &pictureMemory();
     // Whether it paints its window itself, through a screen surface.
-    bool paintsOnScreen() const { return screen_ != nullptr; }
+    bool paintsOnScreen() const { return onScreen_; }
     // None while it paints on screen.
     QPaintEngine *paintEngine() const override;
 
@@ -73,6 +73,7 @@ signals:
     void pointerLeft();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -97,9 +98,13 @@ private:
     void changeZoom(bool fit, double scale);
     void point(QPointF position);
     void paintOnScreen(const QRegion &exposed);
+    // Paints on screen, or through Qt where the window's screen does not
+    // take the surface's pictures.
+    void setPaintingOnScreen(bool onScreen);
 
     // Declared before the picture, which may lie in its memory: it outlives it.
     std::unique_ptr<ScreenSurface> screen_;
+    bool onScreen_ = false;
     QImage picture_;
     bool fitting_ = false;
     double fixedScale_ = 1.0;

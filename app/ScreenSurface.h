@@ -19,6 +19,11 @@ class QWidget;
 
 class ScreenSurface : public PictureMemory {
 public:
+    // Whether the widget's window, as it is now, is drawn on through the
+    // surface: not on a screen that stores pixels otherwise (another
+    // depth), where the widget must paint through Qt. Asked again when the
+    // window is made again, as on a move to another screen.
+    virtual bool showsOnScreen() = 0;
     // Shows part of picture with its top left corner at target on the
     // widget's window: from the picture's own memory where it was made
     // here, else sent to the server.

@@ -118,30 +118,44 @@ void *attachedMemory(xcb_connection_t *connection, size_t bytes, xcb_shm_seg_t &
     return address;
 }
 
+// The server stores 32-bit pixels of depth 24 as the pictures hold them.
+bool takesPicturePixels(const xcb_setup_t *setup, const xcb_screen_t *screen)
+{
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian)
+        return false;
+    bool format = false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        format = format || (it.data->depth == xcbpicture::Depth && it.data->bits_per_pixel == xcbpicture::BitsPerPixel);
+    bool visual = false;
+    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth)) {
+        if (depth.data->depth != xcbpicture::Depth)
+            continue;
+        for (auto it = xcb_depth_visuals_iterator(depth.data); it.rem; xcb_visualtype_next(&it))
+            visual = visual || (it.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && it.data->red_mask == xcbpicture::RedMask &&
+                                it.data->green_mask == xcbpicture::GreenMask && it.data->blue_mask == xcbpicture::BlueMask);
+    }
+    return format && visual;
+}
+
 class XcbSurface final : public ScreenSurface {
 public:
-    XcbSurface(QWidget &widget, xcb_connection_t *connection, xcb_window_t root,
-               std::unique_ptr<XcbScaling> scaling)
-        : widget_(widget), segments_(std::make_shared<Segments>(connection)), gc_(xcb_generate_id(connection)),
-          scaling_(std::move(scaling))
+    XcbSurface(QWidget &widget, xcb_connection_t *connection)
+        : widget_(widget), segments_(std::make_shared<Segments>(connection))
     {
-        const uint32_t noExposures = 0;
-        xcb_create_gc(connection, gc_, root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
         maxRequestBytes_ = size_t(xcb_get_maximum_request_length(connection)) * 4 - PutImageRequestBytes;
     }
 
     ~XcbSurface() override
     {
         scratch_ = QImage();
-        if (connectionOpen()) {
-            // The widget's window is still there: the widget lets go of
-            // its surface first.
-            if (scaling_)
-                scaling_->freeWindowPicture();
-            xcb_free_gc(connection(), gc_);
-            xcb_flush(connection());
-        }
+        // The widget's window is still there: the widget lets go of its
+        // surface first.
+        if (connectionOpen())
+            leaveScreen(true);
     }
+
+    bool showsOnScreen() override { return follow(); }
 
     QImage make(QSize size) override
     {
@@ -183,8 +197,10 @@ public:
         const QRect source = part & picture.rect();
         if (source.isEmpty())
             return;
+        if (!follow())
+            return;
         const QPoint at = target + (source.topLeft() - part.topLeft());
-        const auto window = xcb_window_t(widget_.winId());
+        const xcb_window_t window = window_;
         // The request names a place in the segment in 16 bits.
         const bool addressable = picture.bytesPerLine() / BytesPerPixel <= UINT16_MAX && picture.height() <= UINT16_MAX;
         if (const std::optional<xcb_shm_seg_t> id = addressable ? segmentOf(picture) : std::nullopt) {
@@ -205,7 +221,7 @@ public:
 
     bool putScaled(const QImage &picture, const QRect &target, std::span<const QRect> parts, bool smooth) override
     {
-        if (!scaling_ || picture.width() > XcbScaling::LargestSide || picture.height() > XcbScaling::LargestSide ||
+        if (!follow() || !scaling_ || picture.width() > XcbScaling::LargestSide || picture.height() > XcbScaling::LargestSide ||
             picture.bytesPerLine() != picture.width() * BytesPerPixel)
             return false;
         XcbScaling::Source source;
@@ -218,7 +234,7 @@ public:
                 entry->second.source = scaling_->makeSource(entry->second.id, picture.size());
             source = entry->second.source;
         }
-        if (!scaling_->composite(source, picture.size(), xcb_window_t(widget_.winId()), target, parts, smooth))
+        if (!scaling_->composite(source, picture.size(), window_, target, parts, smooth))
             return false;
         checkRead(picture);
         xcb_flush(connection());
@@ -227,6 +243,8 @@ public:
 
     void paint(std::span<const QRect> rects, const std::function<void(QPainter &, const QRect &)> &draw) override
     {
+        if (!follow())
+            return;
         const QSize size = widget_.size();
         if (scratch_.width() < size.width() || scratch_.height() < size.height())
             scratch_ = make(size.expandedTo(scratch_.size()));
@@ -244,6 +262,69 @@ public:
 
 private:
     xcb_connection_t *connection() const { return segments_->connection; }
+
+    // Whether the widget's window, as it is now, takes the pictures'
+    // pixels. A window made again (on another screen, with another depth)
+    // is asked once: the GC, the scaling and the segments' pixmaps belong
+    // to one screen's root and are made again for another's.
+    bool follow()
+    {
+        const auto window = xcb_window_t(widget_.winId());
+        if (window == window_)
+            return drawable_;
+        window_ = window;
+        drawable_ = false;
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window), nullptr);
+        if (!geometry)
+            return false;
+        const xcb_window_t root = geometry->root;
+        const bool depth = geometry->depth == xcbpicture::Depth;
+        std::free(geometry);
+        if (root != root_) {
+            // The window drawn on before is gone, and its picture with it.
+            leaveScreen(false);
+            enterScreen(root);
+        }
+        drawable_ = gc_ != 0 && depth;
+        return drawable_;
+    }
+
+    // Makes what the surface draws with on the screen of root, where that
+    // screen stores the pictures' pixels as they are.
+    void enterScreen(xcb_window_t root)
+    {
+        root_ = root;
+        const xcb_setup_t *setup = xcb_get_setup(connection());
+        for (auto it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it)) {
+            if (it.data->root != root || !takesPicturePixels(setup, it.data))
+                continue;
+            gc_ = xcb_generate_id(connection());
+            const uint32_t noExposures = 0;
+            xcb_create_gc(connection(), gc_, root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+            scaling_ = XcbScaling::probe(connection(), root);
+        }
+    }
+
+    // Lets go of what the server holds for the screen last drawn on, and
+    // of the window's picture while the window is still there.
+    void leaveScreen(bool windowThere)
+    {
+        if (scaling_) {
+            if (windowThere)
+                scaling_->freeWindowPicture();
+            const std::lock_guard lock(segments_->mutex);
+            for (auto &[pixels, entry] : segments_->byPixels)
+                if (entry.source.pixmap)
+                    XcbScaling::freeSource(connection(), std::exchange(entry.source, XcbScaling::Source{}));
+        }
+        scaling_.reset();
+        if (gc_)
+            xcb_free_gc(connection(), gc_);
+        gc_ = 0;
+        root_ = 0;
+        xcb_flush(connection());
+    }
 
     // The segment of picture; none for a picture of the heap.
     std::optional<xcb_shm_seg_t> segmentOf(const QImage &picture)
@@ -292,33 +373,19 @@ private:
 
     QWidget &widget_;
     std::shared_ptr<Segments> segments_;
-    xcb_gcontext_t gc_;
     size_t maxRequestBytes_;
+    // The window drawn on last, and whether it takes the pictures' pixels.
+    xcb_window_t window_ = 0;
+    bool drawable_ = false;
+    // Its screen's root, and what is drawn with there (none where the
+    // screen stores pixels otherwise).
+    xcb_window_t root_ = 0;
+    xcb_gcontext_t gc_ = 0;
     // None where the server cannot scale pictures itself.
     std::unique_ptr<XcbScaling> scaling_;
     // What is painted rather than put from a picture is drawn here first.
     QImage scratch_;
 };
-
-// The server stores 32-bit pixels of depth 24 as the pictures hold them.
-bool takesPicturePixels(const xcb_setup_t *setup, const xcb_screen_t *screen)
-{
-    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian)
-        return false;
-    bool format = false;
-    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
-        format = format || (it.data->depth == xcbpicture::Depth && it.data->bits_per_pixel == xcbpicture::BitsPerPixel);
-    bool visual = false;
-    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth)) {
-        if (depth.data->depth != xcbpicture::Depth)
-            continue;
-        for (auto it = xcb_depth_visuals_iterator(depth.data); it.rem; xcb_visualtype_next(&it))
-            visual = visual || (it.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && it.data->red_mask == xcbpicture::RedMask &&
-                                it.data->green_mask == xcbpicture::GreenMask && it.data->blue_mask == xcbpicture::BlueMask);
-    }
-    return format && visual;
-}
 
 }  // namespace
 
@@ -338,9 +405,13 @@ std::unique_ptr<ScreenSurface> screenSurfaceFor(QWidget &widget)
     const xcb_query_extension_reply_t *shm = xcb_get_extension_data(connection, &xcb_shm_id);
     if (!shm || !shm->present)
         return nullptr;
+    // The window's own screen is asked when it is drawn on: some screen
+    // must store the pictures' pixels as they are.
     const xcb_setup_t *setup = xcb_get_setup(connection);
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
-    if (!screen || !takesPicturePixels(setup, screen))
+    bool anyScreen = false;
+    for (auto it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it))
+        anyScreen = anyScreen || takesPicturePixels(setup, it.data);
+    if (!anyScreen)
         return nullptr;
     // A server on another machine cannot attach the program's memory.
     xcb_shm_seg_t probe = 0;
@@ -349,5 +420,5 @@ std::unique_ptr<ScreenSurface> screenSurfaceFor(QWidget &widget)
         return nullptr;
     xcb_shm_detach(connection, probe);
     shmdt(address);
-    return std::make_unique<XcbSurface>(widget, connection, screen->root, XcbScaling::probe(connection, screen->root));
+    return std::make_unique<XcbSurface>(widget, connection);
 }

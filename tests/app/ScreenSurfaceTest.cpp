@@ -2,12 +2,14 @@
 // The picture label on a real X server: its pictures in memory the server
 // shares, what it paints read back from its window (every exposed pixel as
 // the label draws it, and no other), a picture not rewritten while the
-// server may still read it, the window's frames on screen, and
+// server may still read it, the window's frames on screen, on the
+// server's second screen and after a move to another screen, and
 // Qt's backing store where the server offers no shared memory.
 
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -38,8 +40,9 @@ xcb_connection_t *connection()
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
-// The widget's window as the server holds it, colours only.
-QImage onScreen(QWidget &widget, const QRect &rect)
+// The widget's window as the server holds it, colours only, from a window
+// of depth 24 or 16 (5, 6 and 5 bits widened as Qt widens them).
+QImage onScreen(QWidget &widget, const QRect &rect, int depth = 24)
 {
     xcb_get_image_reply_t *reply =
         xcb_get_image_reply(connection(),
@@ -50,11 +53,21 @@ QImage onScreen(QWidget &widget, const QRect &rect)
     if (!reply)
         return {};
     QImage image(rect.size(), QImage::Format_RGB32);
-    const auto *words = reinterpret_cast<const uint32_t *>(xcb_get_image_data(reply));
-    for (int y = 0; y < rect.height(); ++y) {
-        auto *line = reinterpret_cast<uint32_t *>(image.scanLine(y));
-        for (int x = 0; x < rect.width(); ++x)
-            line[x] = words[y * rect.width() + x] & ColourBits;
+    if (depth == 16) {
+        // Rows padded to 32 bits.
+        const auto *halves = reinterpret_cast<const uint16_t *>(xcb_get_image_data(reply));
+        const int stride = (rect.width() + 1) / 2 * 2;
+        QImage shallow(rect.size(), QImage::Format_RGB16);
+        for (int y = 0; y < rect.height(); ++y)
+            std::memcpy(shallow.scanLine(y), halves + y * stride, size_t(rect.width()) * 2);
+        image = shallow.convertToFormat(QImage::Format_RGB32);
+    } else {
+        const auto *words = reinterpret_cast<const uint32_t *>(xcb_get_image_data(reply));
+        for (int y = 0; y < rect.height(); ++y) {
+            auto *line = reinterpret_cast<uint32_t *>(image.scanLine(y));
+            for (int x = 0; x < rect.width(); ++x)
+                line[x] = words[y * rect.width() + x] & ColourBits;
+        }
     }
     std::free(reply);
     return image;
@@ -363,6 +376,71 @@ TEST_F(ScreenView, AScaledPictureWiderThanTheServerPlacesIsShownAtItsFarEnd)
     const QRect seen = repaintedAtTheRightEnd() & view.pictureRect();
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(onScreen(view, seen), drawn(view.rect()).copy(seen));
+}
+
+// A screen of the server other than the window's, when it has one: Qt
+// makes the window again there, with the label's window in it.
+QScreen *anotherXScreen(QWidget &window)
+{
+    for (QScreen *screen : QGuiApplication::screens())
+        if (!window.screen()->virtualSiblings().contains(screen))
+            return screen;
+    return nullptr;
+}
+
+// The colours a screen of depth 16 keeps of a picture.
+QImage atDepth(const QImage &picture, int depth)
+{
+    return depth == 16 ? picture.convertToFormat(QImage::Format_RGB16).convertToFormat(QImage::Format_RGB32)
+                       : picture;
+}
+
+// The picture as the label shows it on its window's screen now: through
+// its surface where the screen takes 32-bit pixels as they are, through Qt
+// on any other; at 100 % and at 200 %.
+void expectShownOnItsScreen(QWidget &window, PictureView &view, const QImage &picture)
+{
+    const int depth = window.screen()->depth();
+    EXPECT_EQ(view.paintsOnScreen(), depth == 24) << "depth " << depth;
+    view.setScale(1.0);
+    QApplication::processEvents();
+    view.repaint();
+    EXPECT_EQ(onScreen(view, view.pictureRect(), depth), atDepth(colours(picture), depth)) << "depth " << depth;
+    view.setScale(2.0);
+    QApplication::processEvents();
+    view.repaint();
+    // Whole in the label, in sharp squares of two pixels.
+    ASSERT_TRUE(view.rect().contains(view.pictureRect()));
+    EXPECT_EQ(onScreen(view, view.pictureRect(), depth), atDepth(colours(picture).scaled(picture.size() * 2), depth))
+        << "depth " << depth;
+}
+
+// Run on a server of two screens. Qt itself shows no native child window
+// after a move to a screen of another depth than the one it was made on
+// (its backing store keeps the first depth), so the move tried is to a
+// screen of depth 24 from one of the same depth or of 16.
+TEST(MovedWindow, ThePictureIsShownOnEachScreen)
+{
+    QWidget window;
+    PictureView &view = *new PictureView(&window);
+    QImage picture = view.pictureMemory().make(QSize(200, 100));
+    fillTestPicture(picture);
+    window.resize(400, 300);
+    view.setGeometry(0, 0, 400, 300);
+    view.setPicture(picture);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NO_FATAL_FAILURE(expectShownOnItsScreen(window, view, picture));
+    QScreen *other = anotherXScreen(window);
+    ASSERT_NE(other, nullptr) << "the server has one screen";
+    const WId before = view.winId();
+    // Qt makes the windows again there.
+    window.hide();
+    window.setScreen(other);
+    window.show();
+    ASSERT_NE(view.winId(), before);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    expectShownOnItsScreen(window, view, picture);
 }
 
 // The window's frames, copied into the label's memory and put from there.

@@ -1,14 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs a program on Qt's xcb platform under an X server of its own:
-#   UnderXvfb.sh [Xvfb option...] -- program [argument...]
+# Runs a program on Qt's xcb platform under an X server of its own, on
+# the server's screen 0 or the screen given (made with Xvfb's -screen N):
+#   UnderXvfb.sh [--on-screen N] [Xvfb option...] -- program [argument...]
 set -eu
+screen=0
+if [ "${1:-}" = --on-screen ]; then
+  screen=$2
+  shift 2
+fi
 options=
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
   options="$options $1"
   shift
 done
-[ $# -gt 1 ] || { echo "usage: UnderXvfb.sh [Xvfb option...] -- program [argument...]" >&2; exit 2; }
+[ $# -gt 1 ] || { echo "usage: UnderXvfb.sh [--on-screen N] [Xvfb option...] -- program [argument...]" >&2; exit 2; }
 shift
 work=$(mktemp -d)
 server=
@@ -27,5 +33,5 @@ if [ -z "$number" ]; then
   exit 1
 fi
 status=0
-DISPLAY=:$number QT_QPA_PLATFORM=xcb "$@" || status=$?
+DISPLAY=:$number.$screen QT_QPA_PLATFORM=xcb "$@" || status=$?
 exit $status
