@@ -30,7 +30,9 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::QuorvelWindow>())
 {
     ui->setupUi(this);
+    deliveryReadout.addTo(ui->statusbar);
     statisticsMenu.addTo(this);
+    statisticsMenu.setShownFrames([this] { return ui->Lbl_Image->picturesShown() - shownBeforeRun; });
     pictureMenus.addTo(this, ui->Lbl_Image, ui->menuScenario, ui->Mnu_Exit, ui->menuHelp);
 
     // Frames, and the start-up picture, where the label shows them from.

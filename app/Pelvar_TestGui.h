@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "DeliveryReadout.h"
 #include "ImagePictures.h"
 #include "PictureMenus.h"
 #include "StatisticsMenu.h"
@@ -90,6 +91,11 @@ private:
     std::atomic<uint32_t> &frame1Count = acquisition.frame1Count;
     uint32_t lastFrame0Count = 0;
     uint32_t lastFrame1Count = 0;
+    // What the window did with the frames: fetched and shown, since it was
+    // made, and the pictures shown before the run began.
+    DeliveryReadout deliveryReadout;
+    DeliveryReadout::Totals delivered;
+    uint64_t shownBeforeRun = 0;
     // After the engine, so that the statistics window goes before it.
     StatisticsMenu statisticsMenu{acquisition.statistics()};
     PictureMenus pictureMenus;

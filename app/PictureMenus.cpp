@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "ElidedLabel.h"
 #include "PictureView.h"
 #include "PixelReadout.h"
 #include "SavePicture.h"
@@ -53,9 +54,9 @@ void PictureMenus::addTo(QMainWindow *window, PictureView *view, QMenu *fileMenu
     connect(zoomIn_, &QAction::triggered, view, [view] { view->setScale(zoom::stepIn(view->scale())); });
     connect(zoomOut_, &QAction::triggered, view, [view] { view->setScale(zoom::stepOut(view->scale())); });
 
-    pixel_ = new QLabel(window->statusBar());
+    pixel_ = new ElidedLabel(window->statusBar());
     pixel_->setObjectName(QStringLiteral("Lbl_PixelReadout"));
-    scale_ = new QLabel(window->statusBar());
+    scale_ = new ElidedLabel(window->statusBar());
     scale_->setObjectName(QStringLiteral("Lbl_Scale"));
     window->statusBar()->addPermanentWidget(pixel_);
     window->statusBar()->addPermanentWidget(scale_);

@@ -54,6 +54,7 @@ void PictureView::setPicture(const QImage &picture)
 {
     const bool sameSize = picture.size() == picture_.size();
     picture_ = picture;
+    unpainted_ = true;
     if (!text().isEmpty())
         setText(QString());
     if (sameSize) {
@@ -138,6 +139,10 @@ void PictureView::setPaintingOnScreen(bool onScreen)
 
 void PictureView::paintEvent(QPaintEvent *event)
 {
+    if (unpainted_ && event->region().intersects(pictureRect() & viewport().rect)) {
+        unpainted_ = false;
+        ++shown_;
+    }
     // Rendered into another device (a grab), the label paints as any other.
     if (onScreen_ && !redirected(nullptr) && !sharedPainter()) {
         // Qt puts the scroll bars onto the label's window itself, from its

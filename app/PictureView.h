@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,8 @@ public:
     // label is repainted. Like setPixmap, it replaces the label's text.
     void setPicture(const QImage &picture);
     const QImage &picture() const { return picture_; }
+    // How many of the pictures given were painted before the next came.
+    uint64_t picturesShown() const { return shown_; }
 
     // Fit: the whole picture in the label, its aspect kept. Otherwise a
     // fixed scale, with scroll bars where the picture is larger.
@@ -111,4 +114,6 @@ private:
     QScrollBar *horizontal_;
     QScrollBar *vertical_;
     std::optional<QPointF> pointer_;
+    bool unpainted_ = false;  // the picture given last has not been painted yet
+    uint64_t shown_ = 0;
 };

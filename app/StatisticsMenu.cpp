@@ -30,8 +30,10 @@ void StatisticsMenu::addTo(QMainWindow *window)
 
 void StatisticsMenu::open()
 {
-    if (!statisticsWindow_)
+    if (!statisticsWindow_) {
         statisticsWindow_ = std::make_unique<StatisticsWindow>(statistics_, mainWindow_);
+        statisticsWindow_->setShownFrames(shownFrames_);
+    }
     statisticsWindow_->show();
     statisticsWindow_->raise();
     statisticsWindow_->activateWindow();

@@ -7,7 +7,10 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class FrameStatistics;
 class QAction;
@@ -26,6 +29,9 @@ public:
     // Adds the menu to the window's menu bar, after the menus it holds.
     void addTo(QMainWindow *window);
 
+    // Where the statistics window reads the frames shown in the run from.
+    void setShownFrames(std::function<uint64_t()> shownFrames) { shownFrames_ = std::move(shownFrames); }
+
     // The statistics window, once it has been opened.
     StatisticsWindow *statisticsWindow() const { return statisticsWindow_.get(); }
 
@@ -37,4 +43,5 @@ private:
     QMenu *menu_ = nullptr;
     QAction *entry_ = nullptr;
     std::unique_ptr<StatisticsWindow> statisticsWindow_;
+    std::function<uint64_t()> shownFrames_;
 };

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include "DeliveryRows.h"
 #include "acquisition/ChannelStatistics.h"
 #include "acquisition/FrameStatistics.h"
 #include "logging/LogMessage.h"
@@ -156,6 +157,7 @@ void StatisticsWindow::refresh()
 void StatisticsWindow::showTable(const StatisticsSnapshot &snapshot)
 {
     rows_ = statisticsRows(snapshot);
+    rows_ += deliveryRows(snapshot, shownFrames_ ? std::optional(shownFrames_()) : std::nullopt);
     table_->setRowCount(int(rows_.size()));
     for (int r = 0; r < int(rows_.size()); ++r) {
         const TableRow &row = rows_[r];

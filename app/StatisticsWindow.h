@@ -9,6 +9,9 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "StatisticsCharts.h"
@@ -34,6 +37,8 @@ public:
     // Writes the CSV of the seconds seen to path; false, with the reason in
     // error, when the file cannot be written (nothing is then left behind).
     bool writeCsv(const QString &path, QString &error) const;
+    // Where the table reads the frames shown in the run from.
+    void setShownFrames(std::function<uint64_t()> shownFrames) { shownFrames_ = std::move(shownFrames); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -56,4 +61,5 @@ private:
     QList<TableRow> rows_;  // what the table shows
     // The interrupt times of both channels, read once a second.
     std::array<std::vector<int64_t>, 2> times_;
+    std::function<uint64_t()> shownFrames_;
 };

@@ -36,6 +36,9 @@ void Pelvar_TestGui::slotStart()
 
     // Also sets lastFrameId to -1.
     acquisition.beginRun();
+    shownBeforeRun = ui->Lbl_Image->picturesShown();
+    delivered.shown = shownBeforeRun;
+    deliveryReadout.beginRun(delivered);
     if (frameTimer) {
         // One connection, however often video is started.
         connect(frameTimer, SIGNAL(timeout()), this, SLOT(slotGetFrame()), Qt::UniqueConnection);
@@ -98,6 +101,8 @@ void Pelvar_TestGui::slotGetFrame()
         return;
     busy = true;
     const PolledFrame frame = acquisition.pollFrame();
+    if (frame.pixels)
+        ++delivered.fetched;
     if (frame.pixels && frameTimer && frameTimer->isActive())
         ui->Lbl_Image->setPicture(*image);
     // Also after a failed transfer: the file then holds the header alone.
@@ -111,7 +116,9 @@ void Pelvar_TestGui::slotStatusBar()
     // One snapshot of each counter, for the text and for the next rate.
     const uint32_t count0 = frame0Count.load(std::memory_order_relaxed);
     const uint32_t count1 = frame1Count.load(std::memory_order_relaxed);
-    ui->statusbar->showMessage(frameRateText(count0, lastFrame0Count, count1, lastFrame1Count), 0);
+    delivered.shown = ui->Lbl_Image->picturesShown();
+    deliveryReadout.show(frameRateText(count0, lastFrame0Count, count1, lastFrame1Count), count0 - lastFrame0Count,
+                         delivered, image ? image->size() : QSize());
     lastFrame0Count = count0;
     lastFrame1Count = count1;
 }

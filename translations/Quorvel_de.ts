@@ -633,4 +633,26 @@ Möchten Sie ihn jetzt abbrechen?</translation>
         <translation>Bild nicht gespeichert</translation>
     </message>
 </context>
+<context>
+    <name>DeliveryReadout</name>
+    <message>
+        <source>Card %1 fps, fetched %2/s, shown %3/s, %4 × %5</source>
+        <translation>Karte %1 B/s, geholt %2/s, gezeigt %3/s, %4 × %5</translation>
+    </message>
+</context>
+<context>
+    <name>DeliveryRows</name>
+    <message>
+        <source>Frames produced by the card (channel 1)</source>
+        <translation>Von der Karte erzeugte Bilder (Kanal 1)</translation>
+    </message>
+    <message>
+        <source>Frames fetched by the window</source>
+        <translation>Vom Fenster geholte Bilder</translation>
+    </message>
+    <message>
+        <source>Frames shown by the window</source>
+        <translation>Vom Fenster gezeigte Bilder</translation>
+    </message>
+</context>
 </TS>

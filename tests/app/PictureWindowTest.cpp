@@ -43,12 +43,6 @@ protected:
     }
 
     PictureView *view() const { return qobject_cast<PictureView *>(label()); }
-    QString statusText(const char *name) const
-    {
-        const QLabel *shown = window->statusBar()->findChild<QLabel *>(QLatin1String(name));
-        EXPECT_NE(shown, nullptr) << name;
-        return shown ? shown->text() : QString();
-    }
     QString scaleText() const { return statusText("Lbl_Scale"); }
     QString readout() const { return statusText("Lbl_PixelReadout"); }
     void key(Qt::Key key) const { QTest::keyClick(window.get(), key, Qt::ControlModifier); }

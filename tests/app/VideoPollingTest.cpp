@@ -106,15 +106,15 @@ TEST_F(VideoWindow, StatusBarShowsBothChannelsCountsAndFramesSinceTheLastUpdate)
     for (int i = 0; i < 30; ++i)
         ASSERT_NO_FATAL_FAILURE(frame());
     invoke("slotStatusBar");
-    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Channel 1: 30 30[fps]; Channel 2: 25 25[fps]"));
+    EXPECT_EQ(statusCounts(), QStringLiteral("Channel 1: 30 30[fps]; Channel 2: 25 25[fps]"));
 
     for (int i = 0; i < 15; ++i)
         ASSERT_NO_FATAL_FAILURE(frame());
     invoke("slotStatusBar");
-    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Channel 1: 45 15[fps]; Channel 2: 37 12[fps]"));
+    EXPECT_EQ(statusCounts(), QStringLiteral("Channel 1: 45 15[fps]; Channel 2: 37 12[fps]"));
 
     invoke("slotStatusBar");
-    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Channel 1: 45 0[fps]; Channel 2: 37 0[fps]"));
+    EXPECT_EQ(statusCounts(), QStringLiteral("Channel 1: 45 0[fps]; Channel 2: 37 0[fps]"));
 }
 
 }  // namespace

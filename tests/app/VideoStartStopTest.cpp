@@ -104,7 +104,7 @@ TEST_F(VideoWindow, SecondStartKeepsCardAndThreadOneConnectionAndFetchesTheFrame
     for (int i = 0; i < 3; ++i)
         ASSERT_NO_FATAL_FAILURE(frame());
     invoke("slotStatusBar");
-    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Channel 1: 4 4[fps]; Channel 2: 3 3[fps]"));
+    EXPECT_EQ(statusCounts(), QStringLiteral("Channel 1: 4 4[fps]; Channel 2: 3 3[fps]"));
 }
 
 class VideoStopWord : public VideoWindow, public testing::WithParamInterface<bool> {};
@@ -133,7 +133,7 @@ TEST_P(VideoStopWord, StopClearsTheRunBitAndBothTimersAndLeavesCardAndThread)
     ASSERT_EQ(hudaqSimRaiseIrq(h, IRQ_FRAME_CH1), 0);
     ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
     invoke("slotStatusBar");
-    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Channel 1: 1 1[fps]; Channel 2: 0 0[fps]"));
+    EXPECT_EQ(statusCounts(), QStringLiteral("Channel 1: 1 1[fps]; Channel 2: 0 0[fps]"));
 }
 
 INSTANTIATE_TEST_SUITE_P(DualPixel, VideoStopWord, testing::Bool());

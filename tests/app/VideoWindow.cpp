@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -70,6 +71,13 @@ QTimer *VideoWindow::frameTimer() const { return window->findChild<QTimer *>(QSt
 QTimer *VideoWindow::statusTimer() const { return window->findChild<QTimer *>(QStringLiteral("statusTimer")); }
 
 QLabel *VideoWindow::label() const { return window->findChild<QLabel *>(QStringLiteral("Lbl_Image")); }
+
+QString VideoWindow::statusText(const char *name) const
+{
+    const QLabel *shown = window->statusBar()->findChild<QLabel *>(QLatin1String(name));
+    EXPECT_NE(shown, nullptr) << name;
+    return shown ? shown->text() : QString();
+}
 
 QAction *VideoWindow::action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
 

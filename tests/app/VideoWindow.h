@@ -50,6 +50,10 @@ protected:
     QTimer *frameTimer() const;
     QTimer *statusTimer() const;
     QLabel *label() const;
+    // The text of the status bar's part of that object name.
+    QString statusText(const char *name) const;
+    // The channels' counts and rates, as the status bar shows them.
+    QString statusCounts() const { return statusText("Lbl_FrameCounts"); }
     QAction *action(const char *name) const;
 
     // Until the interrupt thread waits for the card: its passes are done.
