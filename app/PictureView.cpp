@@ -2,6 +2,7 @@
 #include "PictureView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -39,6 +40,9 @@ PictureView::PictureView(QWidget *parent)
         setPaintingOnScreen(true);
     }
     setMouseTracking(true);
+    // The keys scroll the picture: the label takes the focus, as the
+    // window's only widget that does.
+    setFocusPolicy(Qt::StrongFocus);
     for (QScrollBar *bar : {horizontal_, vertical_}) {
         bar->hide();
         bar->setSingleStep(ScrollStep);
@@ -228,6 +232,11 @@ void PictureView::resizeEvent(QResizeEvent *event)
 
 void PictureView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (dragFrom_) {
+        const QPoint moved = event->position().toPoint() - *dragFrom_;
+        horizontal_->setValue(dragValues_.x() - moved.x());
+        vertical_->setValue(dragValues_.y() - moved.y());
+    }
     pointer_ = event->position();
     point(*pointer_);
     QLabel::mouseMoveEvent(event);
@@ -240,8 +249,70 @@ void PictureView::leaveEvent(QEvent *event)
     QLabel::leaveEvent(event);
 }
 
+void PictureView::mousePressEvent(QMouseEvent *event)
+{
+    // A picture that scrolls is dragged by the left button.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+        (!horizontal_->isHidden() || !vertical_->isHidden())) {
+        dragFrom_ = event->position().toPoint();
+        dragValues_ = QPoint(horizontal_->value(), vertical_->value());
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    QLabel::mousePressEvent(event);
+}
+
+void PictureView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (dragFrom_ && event->button() == Qt::LeftButton) {
+        dragFrom_.reset();
+        unsetCursor();
+        return;
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+void PictureView::keyPressEvent(QKeyEvent *event)
+{
+    struct Move {
+        Qt::Key key;
+        QScrollBar *bar;
+        QAbstractSlider::SliderAction action;
+    };
+    const Move moves[] = {
+        {Qt::Key_Left, horizontal_, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Right, horizontal_, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_Up, vertical_, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Down, vertical_, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageUp, vertical_, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, vertical_, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, horizontal_, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_Home, vertical_, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, horizontal_, QAbstractSlider::SliderToMaximum},
+        {Qt::Key_End, vertical_, QAbstractSlider::SliderToMaximum},
+    };
+    bool moved = false;
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        for (const Move &move : moves) {
+            if (move.key == event->key() && !move.bar->isHidden()) {
+                move.bar->triggerAction(move.action);
+                moved = true;
+            }
+        }
+    }
+    // Any other key goes on to the window, which drops it.
+    if (!moved)
+        QLabel::keyPressEvent(event);
+}
+
 void PictureView::wheelEvent(QWheelEvent *event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int turn = event->angleDelta().y();
+        if (turn != 0 && !picture_.isNull())
+            zoomAt(turn > 0 ? zoom::stepIn(scale()) : zoom::stepOut(scale()), event->position());
+        return;
+    }
     // Over the picture as over its scroll bars.
     QScrollBar *bar = event->angleDelta().x() != 0 ? horizontal_ : vertical_;
     if (bar->isVisible())
@@ -321,6 +392,30 @@ void PictureView::changeZoom(bool fit, double scale)
     const QPointF centre = centreOfView();
     fitting_ = fit;
     fixedScale_ = scale;
+    placeScrollBars(centre);
+    update();
+    emit scaleChanged();
+    if (pointer_)
+        point(*pointer_);
+}
+
+void PictureView::zoomAt(double scale, QPointF position)
+{
+    const QRect before = pictureRect();
+    // The picture's point under position, where the mouse is over it; the
+    // centre of the view's part of it otherwise.
+    const QPointF anchor = before.contains(position.toPoint())
+                               ? QPointF((position.x() - before.x()) * picture_.width() / before.width(),
+                                         (position.y() - before.y()) * picture_.height() / before.height())
+                               : centreOfView();
+    const QPointF at = before.contains(position.toPoint()) ? position : QPointF(viewport().rect.center());
+    fitting_ = false;
+    fixedScale_ = std::clamp(scale, zoom::SmallestStep, zoom::LargestStep);
+    // The centre that puts anchor at at once the bars are placed for it.
+    const QSize shown = shownSize();
+    const QRect view = viewport().rect;
+    const QPointF centre(anchor.x() + (view.width() / 2.0 - at.x()) * picture_.width() / shown.width(),
+                         anchor.y() + (view.height() / 2.0 - at.y()) * picture_.height() / shown.height());
     placeScrollBars(centre);
     update();
     emit scaleChanged();

@@ -3,7 +3,10 @@
 // The window's picture label, Lbl_Image: draws the frame on display straight
 // into the window's backing store, only where it was exposed, at the zoom
 // chosen (fit to the label or a fixed scale with scroll bars), and tells
-// which pixel of the picture the mouse points at.
+// which pixel of the picture the mouse points at. A picture larger than the
+// label scrolls with the arrow keys, Page Up and Down, Home and End, the
+// wheel, and by dragging it with the left button; Ctrl with the wheel zooms
+// in and out at the mouse.
 //
 // It shares the pixels of the picture it shows, as a pixmap made from it
 // would on the raster platforms: the next frame must be written into another
@@ -82,6 +85,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     // The label's part the picture is seen in, without the scroll bars
@@ -99,6 +105,9 @@ private:
     void placeScrollBars(QPointF centre);
     QPointF centreOfView() const;
     void changeZoom(bool fit, double scale);
+    // A fixed scale, with the picture's point under position (the label's
+    // coordinates) kept there where the picture scrolls.
+    void zoomAt(double scale, QPointF position);
     void point(QPointF position);
     void paintOnScreen(const QRegion &exposed);
     // Paints on screen, or through Qt where the window's screen does not
@@ -114,6 +123,9 @@ private:
     QScrollBar *horizontal_;
     QScrollBar *vertical_;
     std::optional<QPointF> pointer_;
+    // Where a drag began, and the scroll bars' values then.
+    std::optional<QPoint> dragFrom_;
+    QPoint dragValues_;
     bool unpainted_ = false;  // the picture given last has not been painted yet
     uint64_t shown_ = 0;
 };

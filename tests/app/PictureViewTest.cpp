@@ -2,7 +2,11 @@
 // The picture label on its own: the zoom's steps and limits, fitting when
 // the label's size changes, and painting only what was exposed.
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -246,6 +250,149 @@ TEST_F(PictureViewTest, ANewFrameRepaintsOnlyThePicturesPart)
     QApplication::processEvents();
     ASSERT_EQ(painted.size(), 1u);
     EXPECT_EQ(painted[0], QRect(100, 100, 200, 100));
+}
+
+}  // namespace
+
+namespace {
+
+// The scroll bars' values, across and down.
+QPoint scrolled(const PictureView &view)
+{
+    QPoint values;
+    for (const QScrollBar *bar : view.findChildren<QScrollBar *>())
+        (bar->orientation() == Qt::Horizontal ? values.rx() : values.ry()) = bar->value();
+    return values;
+}
+
+QPoint scrollMaximum(const PictureView &view)
+{
+    QPoint values;
+    for (const QScrollBar *bar : view.findChildren<QScrollBar *>())
+        (bar->orientation() == Qt::Horizontal ? values.rx() : values.ry()) = bar->maximum();
+    return values;
+}
+
+struct KeyCase {
+    Qt::Key key;
+    QPoint by;      // from the centred start, in screen pixels
+    int toEnd = 0;  // -1: to the start both ways, 1: to the end
+};
+
+void PrintTo(const KeyCase &c, std::ostream *out)
+{
+    *out << QKeySequence(c.key).toString().toStdString();
+}
+
+class ScrollKey : public ::testing::TestWithParam<KeyCase> {};
+
+// 200 x 100 at 800 % in 400 x 300: 1600 x 800 to scroll.
+TEST_P(ScrollKey, ScrollsTheZoomedPicture)
+{
+    const KeyCase &c = GetParam();
+    PictureView view;
+    view.resize(400, 300);
+    view.setPicture(testPicture(200, 100));
+    view.setScale(8.0);
+    const QPoint start = scrolled(view);
+    ASSERT_GT(start.x(), 100);
+    ASSERT_GT(start.y(), 100);
+    QTest::keyClick(&view, c.key);
+    const QPoint expected = c.toEnd < 0 ? QPoint() : c.toEnd > 0 ? scrollMaximum(view) : start + c.by;
+    EXPECT_EQ(scrolled(view), expected);
+}
+
+// An arrow moves 20 screen pixels; Home and End go to both ends.
+INSTANTIATE_TEST_SUITE_P(Keys, ScrollKey,
+                         ::testing::Values(KeyCase{Qt::Key_Right, {20, 0}}, KeyCase{Qt::Key_Left, {-20, 0}},
+                                           KeyCase{Qt::Key_Down, {0, 20}}, KeyCase{Qt::Key_Up, {0, -20}},
+                                           KeyCase{Qt::Key_Home, {}, -1},
+                                           KeyCase{Qt::Key_End, {}, 1}));
+
+TEST(ScrollKeys, PageUpAndDownMoveByTheViewsHeightAndFittedNothingMoves)
+{
+    PictureView view;
+    view.resize(400, 300);
+    view.setPicture(testPicture(200, 100));
+    view.setScale(8.0);
+    QTest::keyClick(&view, Qt::Key_Home);
+    const QPoint start = scrolled(view);
+    int page = 0;
+    for (const QScrollBar *bar : view.findChildren<QScrollBar *>())
+        if (bar->orientation() == Qt::Horizontal)
+            page = bar->y();
+    ASSERT_GT(page, 200);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(scrolled(view), start + QPoint(0, page));
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    EXPECT_EQ(scrolled(view), start);
+    // Fitted, the keys go on to the window.
+    view.fitToWindow();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    EXPECT_FALSE(press.isAccepted());
+}
+
+struct WheelZoomCase {
+    int turn;  // the wheel's angle, per notch 120
+    double from;
+    double to;
+};
+
+void PrintTo(const WheelZoomCase &c, std::ostream *out)
+{
+    *out << c.from << " by " << c.turn;
+}
+
+class CtrlWheel : public ::testing::TestWithParam<WheelZoomCase> {};
+
+// The picture's pixel under the mouse stays under it, wherever it is in
+// the view. Kept at the centre, a pixel off it would move.
+TEST_P(CtrlWheel, ZoomsAtTheMouse)
+{
+    const WheelZoomCase &c = GetParam();
+    PictureView view;
+    view.resize(200, 150);
+    view.setPicture(testPicture(400, 300));
+    for (const QPoint pixel : {QPoint(196, 147), QPoint(203, 152), QPoint(200, 150)}) {
+        view.setScale(1.0);
+        view.setScale(c.from);
+        // Scrolled so that the pixel is in view, at the centre where it can be.
+        const QRect target = view.pictureRect();
+        // The mouse at the centre of the screen pixel over the pixel's centre.
+        const QPointF at(std::floor(target.x() + (pixel.x() + 0.5) * c.from) + 0.5,
+                         std::floor(target.y() + (pixel.y() + 0.5) * c.from) + 0.5);
+        ASSERT_TRUE(view.rect().contains(at.toPoint())) << pixel.x() << "," << pixel.y();
+        ASSERT_EQ(view.pixelAt(at), pixel);
+        QWheelEvent wheel(at, view.mapToGlobal(at), QPoint(), QPoint(0, c.turn), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        EXPECT_DOUBLE_EQ(view.scale(), c.to);
+        EXPECT_EQ(view.pixelAt(at), pixel) << pixel.x() << "," << pixel.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, CtrlWheel,
+                         ::testing::Values(WheelZoomCase{120, 1.0, 2.0}, WheelZoomCase{120, 2.0, 4.0},
+                                           WheelZoomCase{-120, 4.0, 2.0}, WheelZoomCase{-120, 2.0, 1.0},
+                                           WheelZoomCase{120, 16.0, 16.0}));
+
+TEST(Drag, MovesTheZoomedPictureWithTheMouse)
+{
+    PictureView view;
+    view.resize(400, 300);
+    view.setPicture(testPicture(200, 100));
+    view.setScale(4.0);
+    const QPoint start = scrolled(view);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+    QMouseEvent move(QEvent::MouseMove, QPointF(160, 120), view.mapToGlobal(QPointF(160, 120)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(160, 120));
+    EXPECT_EQ(scrolled(view), start + QPoint(40, 30));
+    // Released, the mouse moves nothing.
+    QTest::mouseMove(&view, QPoint(100, 100));
+    EXPECT_EQ(scrolled(view), start + QPoint(40, 30));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // card's own pixels, and "Save picture".
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QScrollBar>
@@ -169,6 +170,24 @@ TEST_F(PictureWindow, ReadoutShowsThePixelUnderTheMouseAtEveryScale)
     ASSERT_FALSE(readout().isEmpty());
     QTest::mouseMove(window.get(), away);
     EXPECT_EQ(readout(), QString());
+}
+
+TEST_F(PictureWindow, TheArrowKeysScrollThePictureInTheWindow)
+{
+    // The picture has the window's focus.
+    EXPECT_EQ(QApplication::focusWidget(), view());
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Plus);
+    ASSERT_EQ(scaleText(), QStringLiteral("800 %"));
+    QScrollBar *across = nullptr;
+    for (QScrollBar *bar : view()->findChildren<QScrollBar *>())
+        if (bar->orientation() == Qt::Horizontal)
+            across = bar;
+    ASSERT_NE(across, nullptr);
+    const int before = across->value();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(across->value(), before + 40);
 }
 
 TEST_F(PictureWindow, ReadoutFollowsNewFramesWhileTheMouseRests)
