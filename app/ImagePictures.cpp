@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImagePictures.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -76,4 +77,13 @@ bool takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, c
         return false;
     std::swap(image, spare);
     return true;
+}
+
+QImage copyInto(const QImage &picture, PictureMemory &memory)
+{
+    QImage copy = picture.format() == QImage::Format_RGB32 ? memory.make(picture.size()) : QImage();
+    if (copy.isNull() || copy.bytesPerLine() != picture.bytesPerLine())
+        return picture.copy();
+    std::memcpy(copy.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
+    return copy;
 }

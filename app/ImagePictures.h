@@ -29,6 +29,11 @@ bool fitPicture(std::unique_ptr<QImage> &image, FrameSize size, PictureMemory &m
 bool takeFrame(std::unique_ptr<QImage> &image, std::unique_ptr<QImage> &spare, const void *pixels,
                stamp::StampReader *reader = nullptr, PictureMemory &memory = heapPictureMemory());
 
+// A copy of picture of its own, made in memory (a picture held on display
+// while frames go on being written into the ones it came from); a copy of
+// the heap where memory has none.
+QImage copyInto(const QImage &picture, PictureMemory &memory);
+
 class ImagePictures : public FramePictures {
 public:
     bool fit(FrameSize size) override { return fitPicture(image, size, *memory); }

@@ -34,6 +34,11 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
     statisticsMenu.addTo(this);
     statisticsMenu.setShownFrames([this] { return ui->Lbl_Image->picturesShown() - shownBeforeRun; });
     pictureMenus.addTo(this, ui->Lbl_Image, ui->menuScenario, ui->Mnu_Exit, ui->menuHelp);
+    // Let go, the picture is the latest frame again.
+    connect(&pictureMenus, &PictureMenus::frozenChanged, this, [this](bool frozen) {
+        if (!frozen && image)
+            ui->Lbl_Image->setPicture(*image);
+    });
 
     // Frames, and the start-up picture, where the label shows them from.
     pictures.memory = &ui->Lbl_Image->pictureMemory();

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 
 #include "ElidedLabel.h"
+#include "ImagePictures.h"
 #include "PictureView.h"
 #include "PixelReadout.h"
 #include "SavePicture.h"
@@ -48,12 +49,19 @@ void PictureMenus::addTo(QMainWindow *window, PictureView *view, QMenu *fileMenu
     zoomIn_ = addAction(viewMenu_, "Mnu_ZoomIn",
                         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     zoomOut_ = addAction(viewMenu_, "Mnu_ZoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    freeze_ = addAction(viewMenu_, "Mnu_Freeze", {QKeySequence(Qt::Key_Space)});
+    freeze_->setCheckable(true);
     window->menuBar()->insertAction(beforeMenu->menuAction(), viewMenu_->menuAction());
     connect(fit_, &QAction::triggered, view, &PictureView::fitToWindow);
     connect(actualSize_, &QAction::triggered, view, [view] { view->setScale(1.0); });
     connect(zoomIn_, &QAction::triggered, view, [view] { view->setScale(zoom::stepIn(view->scale())); });
     connect(zoomOut_, &QAction::triggered, view, [view] { view->setScale(zoom::stepOut(view->scale())); });
+    connect(freeze_, &QAction::toggled, this, &PictureMenus::freeze);
 
+    frozen_ = new ElidedLabel(window->statusBar());
+    frozen_->setObjectName(QStringLiteral("Lbl_Frozen"));
+    frozen_->hide();
+    window->statusBar()->addPermanentWidget(frozen_);
     pixel_ = new ElidedLabel(window->statusBar());
     pixel_->setObjectName(QStringLiteral("Lbl_PixelReadout"));
     scale_ = new ElidedLabel(window->statusBar());
@@ -66,14 +74,17 @@ void PictureMenus::addTo(QMainWindow *window, PictureView *view, QMenu *fileMenu
 
     setMenuTexts();
     showScale();
+    frozen_->setText(tr("Picture held"));
     window->installEventFilter(this);
 }
 
 bool PictureMenus::eventFilter(QObject *watched, QEvent *event)
 {
     // The status bar's read-outs follow the language.
-    if (watched == window_ && event->type() == QEvent::LanguageChange)
+    if (watched == window_ && event->type() == QEvent::LanguageChange) {
         showScale();
+        frozen_->setText(tr("Picture held"));
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -95,6 +106,7 @@ void PictureMenus::setMenuTexts()
     actualSize_->setText(QStringLiteral("100 %"));
     zoomIn_->setText(QStringLiteral("Zoom in"));
     zoomOut_->setText(QStringLiteral("Zoom out"));
+    freeze_->setText(QStringLiteral("Freeze"));
 }
 
 void PictureMenus::showScale()
@@ -103,6 +115,20 @@ void PictureMenus::showScale()
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     const QString percent = locale.toString(view_->scale() * Percent, 'g', ScaleDigits);
     scale_->setText(view_->fitting() ? tr("Fit: %1 %").arg(percent) : tr("%1 %").arg(percent));
+}
+
+bool PictureMenus::frozen() const
+{
+    return freeze_->isChecked();
+}
+
+void PictureMenus::freeze(bool on)
+{
+    // The frames go on into the window's pictures: the label keeps a copy.
+    if (on)
+        view_->setPicture(copyInto(view_->picture(), view_->pictureMemory()));
+    frozen_->setVisible(on);
+    emit frozenChanged(on);
 }
 
 void PictureMenus::showPixel(QPoint pixel)

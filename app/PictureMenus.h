@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window offers around its picture: the "View" menu with the zoom
-// (fit, 100 %, zoom in and out, also on the keyboard) before the Help menu,
+// (fit, 100 %, zoom in and out, also on the keyboard, and "Freeze", which
+// holds the picture on display while video goes on) before the Help menu,
 // "Save picture..." in
 // the Command menu, and in the status bar, beside the frame counts, the
 // pixel under the mouse and the scale. The zoom chosen lasts while the
@@ -28,6 +29,14 @@ public:
     // the read-outs to the status bar.
     void addTo(QMainWindow *window, PictureView *view, QMenu *fileMenu, QAction *before, QMenu *beforeMenu);
 
+    // Whether the picture on display is held: new frames are then not shown.
+    bool frozen() const;
+
+signals:
+    // Freeze was turned on (the label then shows a copy of its picture of
+    // its own) or off (the window is to show its latest frame again).
+    void frozenChanged(bool frozen);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -36,6 +45,7 @@ private:
     void setMenuTexts();
     void showScale();
     void showPixel(QPoint pixel);
+    void freeze(bool on);
     void savePicture();
 
     QMainWindow *window_ = nullptr;
@@ -46,6 +56,8 @@ private:
     QAction *zoomIn_ = nullptr;
     QAction *zoomOut_ = nullptr;
     QAction *save_ = nullptr;
+    QAction *freeze_ = nullptr;
+    QLabel *frozen_ = nullptr;
     QLabel *pixel_ = nullptr;
     QLabel *scale_ = nullptr;
 };

@@ -103,7 +103,8 @@ void Pelvar_TestGui::slotGetFrame()
     const PolledFrame frame = acquisition.pollFrame();
     if (frame.pixels)
         ++delivered.fetched;
-    if (frame.pixels && frameTimer && frameTimer->isActive())
+    // A held picture stays; fetching, statistics and storing go on.
+    if (frame.pixels && frameTimer && frameTimer->isActive() && !pictureMenus.frozen())
         ui->Lbl_Image->setPicture(*image);
     // Also after a failed transfer: the file then holds the header alone.
     if (frame.toStore && ui->Mnu_StoreBitmaps->isChecked())

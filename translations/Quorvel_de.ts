@@ -230,6 +230,10 @@ Möchten Sie ihn jetzt abbrechen?</translation>
         <source>The picture cannot be written to %1: %2.</source>
         <translation>Das Bild kann nicht nach %1 geschrieben werden: %2.</translation>
     </message>
+    <message>
+        <source>Picture held</source>
+        <translation>Bild angehalten</translation>
+    </message>
 </context>
 <context>
     <name>PixelReadout</name>

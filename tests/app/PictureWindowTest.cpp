@@ -23,6 +23,7 @@
 #include "PictureView.h"
 #include "VideoWindow.h"
 #include "ZoomSteps.h"
+#include "logging/LogMessage.h"
 
 namespace {
 
@@ -188,6 +189,39 @@ TEST_F(PictureWindow, TheArrowKeysScrollThePictureInTheWindow)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_EQ(across->value(), before + 40);
+}
+
+TEST_F(PictureWindow, FreezeHoldsTheShownPixelsWhileFramesGoOnBeingFetched)
+{
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    ASSERT_TRUE(action("Mnu_Freeze")->isChecked());
+    EXPECT_EQ(statusText("Lbl_Frozen"), QStringLiteral("Picture held"));
+    EXPECT_TRUE(window->statusBar()->findChild<QLabel *>(QStringLiteral("Lbl_Frozen"))->isVisible());
+    lines();
+    for (uint32_t id = 2; id <= 3; ++id) {
+        ASSERT_NO_FATAL_FAILURE(frame());
+        tick();
+        QApplication::processEvents();
+    }
+    // Fetched, and not shown.
+    EXPECT_EQ(lines(), (std::vector<CapturedLine>{{Debug, "Loading frame #0, 320x200."},
+                                                  {Debug, "Loading frame #0, 320x200."}}));
+    EXPECT_EQ(shown(), cardPicture(1));
+    // The read-out and the zoom work on the held frame.
+    QTest::mouseMove(view(), view()->pictureRect().topLeft() + QPoint(90, 50));
+    EXPECT_EQ(readout(), expectedReadout(cardWords(1), {90, 50}, 1));
+    key(Qt::Key_Plus);
+    EXPECT_EQ(scaleText(), QStringLiteral("200 %"));
+    EXPECT_EQ(shown(), cardPicture(1));
+
+    // Let go: the latest frame at once, and the next ones again.
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_FALSE(action("Mnu_Freeze")->isChecked());
+    EXPECT_FALSE(window->statusBar()->findChild<QLabel *>(QStringLiteral("Lbl_Frozen"))->isVisible());
+    EXPECT_EQ(shown(), cardPicture(3));
+    ASSERT_NO_FATAL_FAILURE(frame());
+    tick();
+    EXPECT_EQ(shown(), cardPicture(4));
 }
 
 TEST_F(PictureWindow, ReadoutFollowsNewFramesWhileTheMouseRests)
