@@ -14,6 +14,7 @@
 #include <QStatusBar>
 
 #include "ElidedLabel.h"
+#include "FiguresWindow.h"
 #include "ImagePictures.h"
 #include "PictureView.h"
 #include "PixelReadout.h"
@@ -51,12 +52,14 @@ void PictureMenus::addTo(QMainWindow *window, PictureView *view, QMenu *fileMenu
     zoomOut_ = addAction(viewMenu_, "Mnu_ZoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
     freeze_ = addAction(viewMenu_, "Mnu_Freeze", {QKeySequence(Qt::Key_Space)});
     freeze_->setCheckable(true);
+    figuresEntry_ = addAction(viewMenu_, "Mnu_PictureFigures", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)});
     window->menuBar()->insertAction(beforeMenu->menuAction(), viewMenu_->menuAction());
     connect(fit_, &QAction::triggered, view, &PictureView::fitToWindow);
     connect(actualSize_, &QAction::triggered, view, [view] { view->setScale(1.0); });
     connect(zoomIn_, &QAction::triggered, view, [view] { view->setScale(zoom::stepIn(view->scale())); });
     connect(zoomOut_, &QAction::triggered, view, [view] { view->setScale(zoom::stepOut(view->scale())); });
     connect(freeze_, &QAction::toggled, this, &PictureMenus::freeze);
+    connect(figuresEntry_, &QAction::triggered, this, &PictureMenus::openFigures);
 
     frozen_ = new ElidedLabel(window->statusBar());
     frozen_->setObjectName(QStringLiteral("Lbl_Frozen"));
@@ -107,6 +110,7 @@ void PictureMenus::setMenuTexts()
     zoomIn_->setText(QStringLiteral("Zoom in"));
     zoomOut_->setText(QStringLiteral("Zoom out"));
     freeze_->setText(QStringLiteral("Freeze"));
+    figuresEntry_->setText(QStringLiteral("Picture figures"));
 }
 
 void PictureMenus::showScale()
@@ -129,6 +133,16 @@ void PictureMenus::freeze(bool on)
         view_->setPicture(copyInto(view_->picture(), view_->pictureMemory()));
     frozen_->setVisible(on);
     emit frozenChanged(on);
+}
+
+void PictureMenus::openFigures()
+{
+    // Made at the first choice, in the language of that time.
+    if (!figures_)
+        figures_ = new FiguresWindow(*view_, window_);
+    figures_->show();
+    figures_->raise();
+    figures_->activateWindow();
 }
 
 void PictureMenus::showPixel(QPoint pixel)

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window offers around its picture: the "View" menu with the zoom
-// (fit, 100 %, zoom in and out, also on the keyboard, and "Freeze", which
-// holds the picture on display while video goes on) before the Help menu,
+// (fit, 100 %, zoom in and out, also on the keyboard, "Freeze", which holds
+// the picture on display while video goes on, and "Picture figures", which
+// opens the histogram and region figures window) before the Help menu,
 // "Save picture..." in
 // the Command menu, and in the status bar, beside the frame counts, the
 // pixel under the mouse and the scale. The zoom chosen lasts while the
@@ -12,6 +13,7 @@
 
 #include <QObject>
 
+class FiguresWindow;
 class PictureView;
 class QAction;
 class QEvent;
@@ -31,6 +33,8 @@ public:
 
     // Whether the picture on display is held: new frames are then not shown.
     bool frozen() const;
+    // The picture figures window, once it has been opened.
+    FiguresWindow *figuresWindow() const { return figures_; }
 
 signals:
     // Freeze was turned on (the label then shows a copy of its picture of
@@ -46,6 +50,7 @@ private:
     void showScale();
     void showPixel(QPoint pixel);
     void freeze(bool on);
+    void openFigures();
     void savePicture();
 
     QMainWindow *window_ = nullptr;
@@ -57,6 +62,8 @@ private:
     QAction *zoomOut_ = nullptr;
     QAction *save_ = nullptr;
     QAction *freeze_ = nullptr;
+    QAction *figuresEntry_ = nullptr;
+    FiguresWindow *figures_ = nullptr;  // a child of the main window
     QLabel *frozen_ = nullptr;
     QLabel *pixel_ = nullptr;
     QLabel *scale_ = nullptr;

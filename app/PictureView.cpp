@@ -21,6 +21,24 @@ namespace {
 constexpr int RoomWanted = 1 << 15;
 // Screen pixels an arrow of a scroll bar moves the picture.
 constexpr int ScrollStep = 20;
+// The outlines of the region and the line.
+constexpr QRgb MarkColour = 0xFFFFD000;
+
+// The pixels from corner a to corner b, both included, in whichever order
+// (QRect::normalized would leave a corner out).
+QRect spanning(QPoint a, QPoint b)
+{
+    return {QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))};
+}
+
+// A pixel's rectangle on the label, for a picture drawn at target.
+QRectF onLabel(const QRect &pixels, const QRect &target, QSize picture)
+{
+    const double scaleX = double(target.width()) / picture.width();
+    const double scaleY = double(target.height()) / picture.height();
+    return {target.x() + pixels.x() * scaleX, target.y() + pixels.y() * scaleY, pixels.width() * scaleX,
+            pixels.height() * scaleY};
+}
 
 }  // namespace
 
@@ -171,18 +189,31 @@ void PictureView::paintOnScreen(const QRegion &exposed)
     const QRect shown = picture_.format() == QImage::Format_RGB32 ? viewport().rect & target : QRect();
     std::vector<QRect> parts;
     std::vector<QRect> drawn;
+    // The marks are drawn over the picture, so their part is drawn here.
+    const QRegion marked = markedArea();
+    std::vector<QRect> whole;  // the picture's exposed part, marks and all
+    std::vector<QRect> marks;
     for (const QRect &rect : exposed) {
-        const QRect part = rect & shown;
-        if (!part.isEmpty())
-            parts.push_back(part);
-        for (const QRect &rest : QRegion(rect) - QRegion(part))
+        const QRect picturePart = rect & shown;
+        if (!picturePart.isEmpty())
+            whole.push_back(picturePart);
+        for (const QRect &put : QRegion(picturePart) - marked)
+            parts.push_back(put);
+        for (const QRect &mark : QRegion(picturePart) & marked)
+            marks.push_back(mark);
+        for (const QRect &rest : QRegion(rect) - QRegion(picturePart))
             drawn.push_back(rest);
     }
     if (target.size() == picture_.size()) {
         for (const QRect &part : parts)
             screen_->put(picture_, part.translated(-target.topLeft()), part.topLeft());
-    } else if (!parts.empty() && !screen_->putScaled(picture_, target, parts, !zoom::sharp(scale()))) {
-        drawn.insert(drawn.end(), parts.begin(), parts.end());
+        drawn.insert(drawn.end(), marks.begin(), marks.end());
+    } else if (parts.empty() || screen_->putScaled(picture_, target, parts, !zoom::sharp(scale()))) {
+        drawn.insert(drawn.end(), marks.begin(), marks.end());
+    } else {
+        // Drawn in the exposed rectangles as they came: a smoothed picture
+        // cut into smaller ones would be smoothed at each cut.
+        drawn.insert(drawn.end(), whole.begin(), whole.end());
     }
     if (!drawn.empty())
         screen_->paint(drawn, [this](QPainter &painter, const QRect &rect) { draw(painter, rect); });
@@ -213,6 +244,19 @@ void PictureView::draw(QPainter &painter, const QRect &exposed) const
             painter.setRenderHint(QPainter::SmoothPixmapTransform, !zoom::sharp(scale()));
             painter.drawImage(covering, picture_, QRectF(source));
         }
+        if (region_ || line_) {
+            // In a colour few pictures have much of, one screen pixel wide.
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QPen(QColor(MarkColour), 0));
+            painter.setBrush(Qt::NoBrush);
+            if (region_)
+                painter.drawRect(onLabel(*region_, target, picture_.size()).adjusted(0, 0, -1, -1));
+            if (line_) {
+                const QRectF from = onLabel(QRect(line_->p1(), QSize(1, 1)), target, picture_.size());
+                const QRectF to = onLabel(QRect(line_->p2(), QSize(1, 1)), target, picture_.size());
+                painter.drawLine(from.center(), to.center());
+            }
+        }
         painter.restore();
     }
     // Around the picture, and the corner between two scroll bars.
@@ -232,6 +276,11 @@ void PictureView::resizeEvent(QResizeEvent *event)
 
 void PictureView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (marking_ == Marking::Region) {
+        setRegion(spanning(markFrom_, nearestPixel(event->position())));
+    }
+    else if (marking_ == Marking::Line)
+        setLine(QLine(markFrom_, nearestPixel(event->position())));
     if (dragFrom_) {
         const QPoint moved = event->position().toPoint() - *dragFrom_;
         horizontal_->setValue(dragValues_.x() - moved.x());
@@ -251,6 +300,19 @@ void PictureView::leaveEvent(QEvent *event)
 
 void PictureView::mousePressEvent(QMouseEvent *event)
 {
+    const Marking marking = event->button() != Qt::LeftButton          ? Marking::None
+                            : event->modifiers() == Qt::ShiftModifier   ? Marking::Region
+                            : event->modifiers() == Qt::ControlModifier ? Marking::Line
+                                                                        : Marking::None;
+    if (marking != Marking::None && pixelAt(event->position())) {
+        marking_ = marking;
+        markFrom_ = *pixelAt(event->position());
+        if (marking == Marking::Region)
+            setRegion(QRect(markFrom_, QSize(1, 1)));
+        else
+            setLine(QLine(markFrom_, markFrom_));
+        return;
+    }
     // A picture that scrolls is dragged by the left button.
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
         (!horizontal_->isHidden() || !vertical_->isHidden())) {
@@ -264,6 +326,10 @@ void PictureView::mousePressEvent(QMouseEvent *event)
 
 void PictureView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (marking_ != Marking::None && event->button() == Qt::LeftButton) {
+        marking_ = Marking::None;
+        return;
+    }
     if (dragFrom_ && event->button() == Qt::LeftButton) {
         dragFrom_.reset();
         unsetCursor();
@@ -397,6 +463,49 @@ void PictureView::changeZoom(bool fit, double scale)
     emit scaleChanged();
     if (pointer_)
         point(*pointer_);
+}
+
+void PictureView::setRegion(std::optional<QRect> region)
+{
+    update(markedArea());
+    region_ = region;
+    update(markedArea());
+    emit marksChanged();
+}
+
+void PictureView::setLine(std::optional<QLine> line)
+{
+    update(markedArea());
+    line_ = line;
+    update(markedArea());
+    emit marksChanged();
+}
+
+QPoint PictureView::nearestPixel(QPointF position) const
+{
+    const QRect target = pictureRect();
+    if (target.isEmpty())
+        return {};
+    const int x = int(std::floor((position.x() - target.x()) * picture_.width() / target.width()));
+    const int y = int(std::floor((position.y() - target.y()) * picture_.height() / target.height()));
+    return {std::clamp(x, 0, picture_.width() - 1), std::clamp(y, 0, picture_.height() - 1)};
+}
+
+QRegion PictureView::markedArea() const
+{
+    const QRect target = pictureRect();
+    if (target.isEmpty())
+        return {};
+    QRegion area;
+    if (region_) {
+        const QRect outer = onLabel(*region_, target, picture_.size()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        area += QRegion(outer) - QRegion(outer.adjusted(2, 2, -2, -2));
+    }
+    if (line_) {
+        const QRect ends = onLabel(spanning(line_->p1(), line_->p2()), target, picture_.size()).toAlignedRect();
+        area += ends.adjusted(-1, -1, 1, 1);
+    }
+    return area & viewport().rect;
 }
 
 void PictureView::zoomAt(double scale, QPointF position)

@@ -6,7 +6,8 @@
 // which pixel of the picture the mouse points at. A picture larger than the
 // label scrolls with the arrow keys, Page Up and Down, Home and End, the
 // wheel, and by dragging it with the left button; Ctrl with the wheel zooms
-// in and out at the mouse.
+// in and out at the mouse. Shift with the left button drags out a region of
+// the picture and Ctrl with it a line, shown as outlines over the picture.
 //
 // It shares the pixels of the picture it shows, as a pixmap made from it
 // would on the raster platforms: the next frame must be written into another
@@ -17,6 +18,7 @@
 // in its pictureMemory() is shown at 100 % straight from its own pixels.
 
 #include <QImage>
+#include <QLine>
 #include <QLabel>
 
 #include <cstdint>
@@ -59,6 +61,13 @@ public:
     // it lies there, the background around it. The paint event's work.
     void draw(QPainter &painter, const QRect &exposed) const;
 
+    // The region and the line marked on the picture, in its pixels (both
+    // ends of a line included); none until one is dragged out or set.
+    std::optional<QRect> region() const { return region_; }
+    std::optional<QLine> line() const { return line_; }
+    void setRegion(std::optional<QRect> region);
+    void setLine(std::optional<QLine> line);
+
     // Takes whatever room its layout gives, so that the picture can be
     // fitted or scrolled there; never grows the window to the picture.
     QSize sizeHint() const override;
@@ -77,6 +86,8 @@ signals:
     // mouse rests; pointerLeft when it is over no pixel any more.
     void pointedAt(QPoint pixel);
     void pointerLeft();
+    // The region or the line was changed.
+    void marksChanged();
 
 protected:
     bool event(QEvent *event) override;
@@ -109,6 +120,10 @@ private:
     // coordinates) kept there where the picture scrolls.
     void zoomAt(double scale, QPointF position);
     void point(QPointF position);
+    // The label's part the marks are drawn on.
+    QRegion markedArea() const;
+    // The picture's pixel nearest to position, on the picture.
+    QPoint nearestPixel(QPointF position) const;
     void paintOnScreen(const QRegion &exposed);
     // Paints on screen, or through Qt where the window's screen does not
     // take the surface's pictures.
@@ -125,6 +140,11 @@ private:
     std::optional<QPointF> pointer_;
     // Where a drag began, and the scroll bars' values then.
     std::optional<QPoint> dragFrom_;
+    enum class Marking : uint8_t { None, Region, Line };
+    Marking marking_ = Marking::None;
+    QPoint markFrom_;
+    std::optional<QRect> region_;
+    std::optional<QLine> line_;
     QPoint dragValues_;
     bool unpainted_ = false;  // the picture given last has not been painted yet
     uint64_t shown_ = 0;

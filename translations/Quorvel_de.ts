@@ -659,4 +659,130 @@ Möchten Sie ihn jetzt abbrechen?</translation>
         <translation>Vom Fenster gezeigte Bilder</translation>
     </message>
 </context>
+<context>
+    <name>FiguresWindow</name>
+    <message>
+        <source>Picture figures</source>
+        <translation>Bildkennzahlen</translation>
+    </message>
+    <message>
+        <source>Fourth byte</source>
+        <translation>Viertes Byte</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Stufe</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>Along the line (pixels)</source>
+        <translation>Entlang der Linie (Pixel)</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min.</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max.</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <translation>Mittelwert</translation>
+    </message>
+    <message>
+        <source>Standard deviation</source>
+        <translation>Standardabweichung</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Histogram of the picture on display</source>
+        <translation>Histogramm des angezeigten Bildes</translation>
+    </message>
+    <message>
+        <source>Region (Shift and drag on the picture)</source>
+        <translation>Bereich (Umschalt und Ziehen im Bild)</translation>
+    </message>
+    <message>
+        <source>Line profile (Ctrl and drag on the picture)</source>
+        <translation>Linienprofil (Strg und Ziehen im Bild)</translation>
+    </message>
+    <message>
+        <source>No region marked</source>
+        <translation>Kein Bereich markiert</translation>
+    </message>
+</context>
+<context>
+    <name>FiguresText</name>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Fourth byte</source>
+        <translation>Viertes Byte</translation>
+    </message>
+    <message>
+        <source>x %1, y %2, %3 × %4</source>
+        <translation>x %1, y %2, %3 × %4</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>Bereich</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min.</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max.</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <translation>Mittelwert</translation>
+    </message>
+    <message>
+        <source>Standard deviation</source>
+        <translation>Standardabweichung</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Linie</translation>
+    </message>
+    <message>
+        <source>from x %1, y %2 to x %3, y %4</source>
+        <translation>von x %1, y %2 bis x %3, y %4</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Stufe</translation>
+    </message>
+</context>
 </TS>

@@ -49,15 +49,6 @@ protected:
     QString readout() const { return statusText("Lbl_PixelReadout"); }
     void key(Qt::Key key) const { QTest::keyClick(window.get(), key, Qt::ControlModifier); }
 
-    // The card's frame as it wrote it, fourth bytes included.
-    QImage cardWords(uint32_t frameId) const
-    {
-        HudaqSimFrameInfo info{};
-        EXPECT_EQ(hudaqSimFrameInfo(h, frameId, &info), 0);
-        QImage words(int(info.width), int(info.height), QImage::Format_RGB32);
-        EXPECT_EQ(hudaqSimRenderFrame(&info, words.bits(), size_t(words.sizeInBytes())), 0);
-        return words;
-    }
 };
 
 TEST_F(PictureWindow, KeysStepTheZoomWithinItsLimitsAndTheStatusBarShowsTheScale)

@@ -378,6 +378,28 @@ TEST_F(ScreenView, AScaledPictureWiderThanTheServerPlacesIsShownAtItsFarEnd)
     EXPECT_EQ(onScreen(view, seen), drawn(view.rect()).copy(seen));
 }
 
+// The region's and the line's outlines over the picture, at 100 % and
+// scaled by the server, as the label draws them.
+TEST_F(ScreenView, MarksAreOnScreenOverThePicture)
+{
+    view.setRegion(QRect(20, 10, 50, 30));
+    view.setLine(QLine(150, 90, 100, 20));
+    for (const double scale : {1.0, 1.5}) {
+        view.setScale(scale);
+        QApplication::processEvents();
+        fillWithSentinel(view);
+        view.repaint();
+        const QImage screen = onScreen(view, view.rect());
+        const QImage expected = drawn(view.rect());
+        EXPECT_EQ(screen, expected) << "at " << scale * 100 << " %";
+    }
+    // The outlines are there at all.
+    const QImage marked = drawn(view.rect());
+    view.setRegion(std::nullopt);
+    view.setLine(std::nullopt);
+    EXPECT_NE(drawn(view.rect()), marked);
+}
+
 // A screen of the server other than the window's, when it has one: Qt
 // makes the window again there, with the label's window in it.
 QScreen *anotherXScreen(QWidget &window)

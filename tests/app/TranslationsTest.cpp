@@ -146,3 +146,34 @@ INSTANTIATE_TEST_SUITE_P(Locales, TranslationWarning,
                          });
 
 }  // namespace
+
+namespace {
+
+// Every text of the window's new parts, in German once loaded.
+struct GermanCase {
+    const char *context;
+    const char *source;
+    const char *german;
+};
+
+class NewTextsInGerman : public Translations, public ::testing::WithParamInterface<GermanCase> {};
+
+TEST_P(NewTextsInGerman, AreTranslated)
+{
+    const GermanCase &c = GetParam();
+    loadTranslations(QStringLiteral("de_DE"), qtTranslator, programTranslator);
+    EXPECT_EQ(QCoreApplication::translate(c.context, c.source).toStdString(), c.german);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NewTextsInGerman,
+    ::testing::Values(GermanCase{"DeliveryReadout", "Card %1 fps, fetched %2/s, shown %3/s, %4 \u00d7 %5",
+                                 "Karte %1 B/s, geholt %2/s, gezeigt %3/s, %4 \u00d7 %5"},
+                      GermanCase{"DeliveryRows", "Frames shown by the window", "Vom Fenster gezeigte Bilder"},
+                      GermanCase{"PictureMenus", "Picture held", "Bild angehalten"},
+                      GermanCase{"FiguresWindow", "Picture figures", "Bildkennzahlen"},
+                      GermanCase{"FiguresWindow", "No region marked", "Kein Bereich markiert"},
+                      GermanCase{"FiguresText", "Standard deviation", "Standardabweichung"},
+                      GermanCase{"FiguresText", "Fourth byte", "Viertes Byte"}));
+
+}  // namespace

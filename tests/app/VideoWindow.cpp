@@ -113,9 +113,14 @@ QImage VideoWindow::shown() const { return withoutFourthByte(qobject_cast<Pictur
 
 QImage VideoWindow::cardPicture(uint32_t frameId) const
 {
+    return withoutFourthByte(cardWords(frameId));
+}
+
+QImage VideoWindow::cardWords(uint32_t frameId) const
+{
     HudaqSimFrameInfo info{};
     EXPECT_EQ(hudaqSimFrameInfo(h, frameId, &info), 0) << "frame " << frameId;
-    QImage picture(int(info.width), int(info.height), QImage::Format_RGB32);
-    EXPECT_EQ(hudaqSimRenderFrame(&info, picture.bits(), size_t(picture.sizeInBytes())), 0);
-    return withoutFourthByte(picture);
+    QImage words(int(info.width), int(info.height), QImage::Format_RGB32);
+    EXPECT_EQ(hudaqSimRenderFrame(&info, words.bits(), size_t(words.sizeInBytes())), 0);
+    return words;
 }

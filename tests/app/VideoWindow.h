@@ -72,6 +72,8 @@ protected:
     // both without the fourth byte of a pixel, which carries no colour.
     QImage shown() const;
     QImage cardPicture(uint32_t frameId) const;
+    // The card's frame as it wrote it, fourth bytes included.
+    QImage cardWords(uint32_t frameId) const;
 
     std::unique_ptr<Pelvar_TestGui> window;
     HUDAQHANDLE h = 0;

@@ -66,7 +66,7 @@ TEST_F(WindowLayout, MenusShowExactlyTheUsersEntries)
     const std::vector<QStringList> expected = {
         {"Save picture\u2026", "Exit app"},
         {"Start Video", "Stop Video", "Settings", "Store bitmaps", "Dual pixel"},
-        {"Fit to window", "100 %", "Zoom in", "Zoom out", "Freeze"},
+        {"Fit to window", "100 %", "Zoom in", "Zoom out", "Freeze", "Picture figures"},
         {"User manual", "About"},
         {"Frame statistics"},
     };
