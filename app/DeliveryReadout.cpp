@@ -18,6 +18,8 @@ void DeliveryReadout::addTo(QStatusBar *bar)
 {
     counts_ = new ElidedLabel(bar);
     counts_->setObjectName(QStringLiteral("Lbl_FrameCounts"));
+    // The channels' counts first: the other parts are cut before them.
+    counts_->keepWhole();
     bar->addWidget(counts_, CountsStretch);
     delivery_ = new ElidedLabel(bar);
     delivery_->setObjectName(QStringLiteral("Lbl_Delivery"));

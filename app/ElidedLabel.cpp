@@ -17,6 +17,8 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
 
 QSize ElidedLabel::minimumSizeHint() const
 {
+    if (keptWhole_)
+        return sizeHint();
     const QMargins margins = contentsMargins();
     return {fontMetrics().horizontalAdvance(Ellipsis) + margins.left() + margins.right() + 2 * margin(),
             QLabel::minimumSizeHint().height()};

@@ -25,6 +25,10 @@ namespace {
 
 constexpr int MinimumPlotHeight = 160;
 constexpr int TableColumns = 5;  // colour, min, max, mean, deviation
+// The histogram's axis: below one pixel, and a little above the most.
+constexpr double LogAxisFloor = 0.8;
+constexpr double LogAxisHeadroom = 1.5;
+constexpr double ScatterSize = 3;
 const QColor ColourPens[figures::Colours] = {QColor(0xd0, 0x20, 0x20), QColor(0x20, 0xa0, 0x20),
                                              QColor(0x20, 0x40, 0xd0), QColor(0x60, 0x60, 0x60)};
 
@@ -32,8 +36,12 @@ QCustomPlot *makePlot(QWidget *parent)
 {
     auto *plot = new QCustomPlot(parent);
     plot->setMinimumHeight(MinimumPlotHeight);
-    for (int c = 0; c < figures::Colours; ++c)
-        plot->addGraph()->setPen(QPen(ColourPens[c]));
+    for (int c = 0; c < figures::Colours; ++c) {
+        QCPGraph *graph = plot->addGraph();
+        graph->setPen(QPen(ColourPens[c]));
+        // A level alone between empty ones is a dot, not a line of no length.
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, ScatterSize));
+    }
     return plot;
 }
 
@@ -58,6 +66,9 @@ FiguresWindow::FiguresWindow(const PictureView &view, QWidget *parent)
     histogramPlot_->xAxis->setLabel(tr("Level"));
     histogramPlot_->yAxis->setLabel(tr("Pixels"));
     histogramPlot_->xAxis->setRange(0, figures::Levels - 1);
+    // A level that few pixels have stays visible beside one that most have.
+    histogramPlot_->yAxis->setScaleType(QCPAxis::stLogarithmic);
+    histogramPlot_->yAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
     profilePlot_->setObjectName(QStringLiteral("profilePlot"));
     profilePlot_->xAxis->setLabel(tr("Along the line (pixels)"));
     profilePlot_->yAxis->setLabel(tr("Level"));
@@ -128,10 +139,14 @@ void FiguresWindow::showFigures()
     double highest = 1;
     for (int c = 0; c < figures::Colours; ++c) {
         QVector<double> counts(figures::Levels);
-        for (int level = 0; level < figures::Levels; ++level)
-            counts[level] = double(shown_.histogram[size_t(c)][size_t(level)]);
+        for (int level = 0; level < figures::Levels; ++level) {
+            const uint64_t count = shown_.histogram[size_t(c)][size_t(level)];
+            // No pixels: a gap, which a log axis cannot place.
+            counts[level] = count ? double(count) : qQNaN();
+        }
         if (c < colours)
-            highest = std::max(highest, *std::max_element(counts.begin(), counts.end()));
+            for (const uint64_t count : shown_.histogram[size_t(c)])
+                highest = std::max(highest, double(count));
         histogramPlot_->graph(c)->setData(levels, counts, true);
         histogramPlot_->graph(c)->setVisible(c < colours);
         QVector<double> steps, profile;
@@ -142,7 +157,7 @@ void FiguresWindow::showFigures()
         profilePlot_->graph(c)->setData(steps, profile, true);
         profilePlot_->graph(c)->setVisible(c < colours);
     }
-    histogramPlot_->yAxis->setRange(0, highest);
+    histogramPlot_->yAxis->setRange(LogAxisFloor, highest * LogAxisHeadroom);
     profilePlot_->xAxis->setRange(0, std::max<double>(1, double(shown_.profile.size()) - 1));
     histogramPlot_->replot();
     profilePlot_->replot();

@@ -63,12 +63,14 @@ void PictureMenus::addTo(QMainWindow *window, PictureView *view, QMenu *fileMenu
 
     frozen_ = new ElidedLabel(window->statusBar());
     frozen_->setObjectName(QStringLiteral("Lbl_Frozen"));
+    frozen_->keepWhole();
     frozen_->hide();
     window->statusBar()->addPermanentWidget(frozen_);
     pixel_ = new ElidedLabel(window->statusBar());
     pixel_->setObjectName(QStringLiteral("Lbl_PixelReadout"));
     scale_ = new ElidedLabel(window->statusBar());
     scale_->setObjectName(QStringLiteral("Lbl_Scale"));
+    scale_->keepWhole();
     window->statusBar()->addPermanentWidget(pixel_);
     window->statusBar()->addPermanentWidget(scale_);
     connect(view, &PictureView::scaleChanged, this, &PictureMenus::showScale);

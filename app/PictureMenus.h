@@ -14,10 +14,10 @@
 #include <QObject>
 
 class FiguresWindow;
+class ElidedLabel;
 class PictureView;
 class QAction;
 class QEvent;
-class QLabel;
 class QMainWindow;
 class QMenu;
 class QPoint;
@@ -64,7 +64,7 @@ private:
     QAction *freeze_ = nullptr;
     QAction *figuresEntry_ = nullptr;
     FiguresWindow *figures_ = nullptr;  // a child of the main window
-    QLabel *frozen_ = nullptr;
-    QLabel *pixel_ = nullptr;
-    QLabel *scale_ = nullptr;
+    ElidedLabel *frozen_ = nullptr;
+    ElidedLabel *pixel_ = nullptr;
+    ElidedLabel *scale_ = nullptr;
 };

@@ -5,8 +5,10 @@
 # the frames loaded and shown per second (from the log's load lines), the
 # CPU of the process and of the X server, and the process's resident memory
 # at the start and at the end; with a zoom key (ctrl+0 to fit the picture
-# to the window) pressed once video runs.
-#   bench/acquisition/end_to_end.sh [program directory] [seconds] [zoom key]
+# to the window) pressed once video runs, and with "figures" the picture
+# figures window opened (ctrl+shift+h) beside it. HUDAQ_SIM, when set,
+# replaces the card's set-up.
+#   bench/acquisition/end_to_end.sh [program directory] [seconds] [zoom key] [figures]
 # The program directory defaults to build-bench/bin, the run to 60 s, the
 # zoom to the window's own (100 %).
 set -euo pipefail
@@ -14,6 +16,8 @@ set -euo pipefail
 bin=$(cd "${1:-build-bench/bin}" && pwd)
 seconds=${2:-60}
 zoom=${3:-}
+figures=${4:-}
+card=${HUDAQ_SIM:-width=1920,height=1080,rate1=30,rate2=25}
 work=$(mktemp -d)
 trap 'kill "$quorvel" "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -24,7 +28,7 @@ export DISPLAY=$display
 sleep 1
 
 cd "$work"
-HUDAQ_LIBRARY=$bin/libhudaq_sim.so HUDAQ_SIM=width=1920,height=1080,rate1=30,rate2=25 \
+HUDAQ_LIBRARY=$bin/libhudaq_sim.so HUDAQ_SIM=$card \
   "$bin/quorvel" >/dev/null 2>&1 &
 quorvel=$!
 window=$(xdotool search --sync --name "Pelvar Test GUI")
@@ -44,6 +48,10 @@ loads() { cat log/Pelvar_GUI*.log 2>/dev/null | grep -c "Loading frame" || true;
 
 tools 1
 [ -n "$zoom" ] && xdotool key --window "$window" "$zoom"
+if [ "$figures" = figures ]; then
+  xdotool key --window "$window" ctrl+shift+h
+  xdotool search --sync --name "Picture figures" >/dev/null
+fi
 sleep 3  # past the first size change and the pictures' creation
 rss_start=$(rss_kib)
 cpu_start=$(cpu_ticks)

@@ -114,14 +114,19 @@ TEST_F(DeliveryWindow, AtTheMinimumWidthEveryPartIsElidedInItsOwnRoom)
         ASSERT_TRUE(part->isVisible()) << name;
         EXPECT_FALSE(part->text().isEmpty()) << name;
         EXPECT_TRUE(bar->rect().contains(part->geometry())) << name;
-        EXPECT_GT(part->width(), part->minimumSizeHint().width()) << name;
+        EXPECT_GE(part->width(), part->minimumSizeHint().width()) << name;
         elided += part->width() < part->sizeHint().width();
         for (const QRect &other : parts)
             EXPECT_FALSE(part->geometry().intersects(other)) << name;
         parts.push_back(part->geometry());
     }
-    // Too narrow for all of it, which is then cut rather than overlapped.
+    // Too narrow for all of it, which is then cut rather than overlapped;
+    // the channels' counts and the scale are cut last, and are not here.
     EXPECT_GT(elided, 0);
+    for (const char *name : {"Lbl_FrameCounts", "Lbl_Scale"}) {
+        const auto *part = bar->findChild<ElidedLabel *>(QLatin1String(name));
+        EXPECT_GE(part->width(), part->sizeHint().width()) << name;
+    }
 }
 
 }  // namespace

@@ -192,7 +192,6 @@ TEST_F(PictureWindow, FreezeHoldsTheShownPixelsWhileFramesGoOnBeingFetched)
     for (uint32_t id = 2; id <= 3; ++id) {
         ASSERT_NO_FATAL_FAILURE(frame());
         tick();
-        QApplication::processEvents();
     }
     // Fetched, and not shown.
     EXPECT_EQ(lines(), (std::vector<CapturedLine>{{Debug, "Loading frame #0, 320x200."},
