@@ -37,6 +37,15 @@ QString regionText(const QRect &region)
         .arg(region.height());
 }
 
+QStringList regionHeader()
+{
+    return {text(QT_TRANSLATE_NOOP("FiguresText", "Colour")), text(QT_TRANSLATE_NOOP("FiguresText", "Min")),
+            text(QT_TRANSLATE_NOOP("FiguresText", "Max")), text(QT_TRANSLATE_NOOP("FiguresText", "Mean")),
+            text(QT_TRANSLATE_NOOP("FiguresText", "Standard deviation"))};
+}
+
+QString levelText() { return text(QT_TRANSLATE_NOOP("FiguresText", "Level")); }
+
 QString figureText(double value) { return QString::number(value, 'f', Decimals); }
 
 QString figuresAsText(const ShownFigures &shown)
@@ -45,9 +54,7 @@ QString figuresAsText(const ShownFigures &shown)
     const int n = colours(shown);
     if (shown.region && !shown.region->region.isEmpty()) {
         result += row({text(QT_TRANSLATE_NOOP("FiguresText", "Region")), regionText(shown.region->region)});
-        result += row({text(QT_TRANSLATE_NOOP("FiguresText", "Colour")), text(QT_TRANSLATE_NOOP("FiguresText", "Min")),
-                       text(QT_TRANSLATE_NOOP("FiguresText", "Max")), text(QT_TRANSLATE_NOOP("FiguresText", "Mean")),
-                       text(QT_TRANSLATE_NOOP("FiguresText", "Standard deviation"))});
+        result += row(regionHeader());
         for (int c = 0; c < n; ++c) {
             const figures::ColourFigures &f = shown.region->colours[size_t(c)];
             result += row({colourName(c), QString::number(f.min), QString::number(f.max), figureText(f.mean),
@@ -72,7 +79,7 @@ QString figuresAsText(const ShownFigures &shown)
             result += row(cells);
         }
     }
-    QStringList head{text(QT_TRANSLATE_NOOP("FiguresText", "Level"))};
+    QStringList head{levelText()};
     for (int c = 0; c < n; ++c)
         head << colourName(c);
     result += row(head);

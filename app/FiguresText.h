@@ -7,6 +7,7 @@
 
 #include <QLine>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -25,6 +26,10 @@ struct ShownFigures {
 QString colourName(int colour);
 // "x 10, y 20, 100 × 50", translated.
 QString regionText(const QRect &region);
+// The region's columns: colour, min, max, mean, standard deviation.
+QStringList regionHeader();
+// "Level": a colour's value, 0 to 255.
+QString levelText();
 // A figure with two decimals, as the window shows it.
 QString figureText(double value);
 QString figuresAsText(const ShownFigures &shown);

@@ -57,13 +57,13 @@ FiguresWindow::FiguresWindow(const PictureView &view, QWidget *parent)
     refreshTimer_->setInterval(RefreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &FiguresWindow::refresh);
 
-    fourthByte_->setText(tr("Fourth byte"));
+    fourthByte_->setText(colourName(figures::Colours - 1));
     connect(fourthByte_, &QCheckBox::toggled, this, [this](bool on) {
         shown_.fourthByte = on;
         showFigures();
     });
     histogramPlot_->setObjectName(QStringLiteral("histogramPlot"));
-    histogramPlot_->xAxis->setLabel(tr("Level"));
+    histogramPlot_->xAxis->setLabel(levelText());
     histogramPlot_->yAxis->setLabel(tr("Pixels"));
     histogramPlot_->xAxis->setRange(0, figures::Levels - 1);
     // A level that few pixels have stays visible beside one that most have.
@@ -71,12 +71,12 @@ FiguresWindow::FiguresWindow(const PictureView &view, QWidget *parent)
     histogramPlot_->yAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
     profilePlot_->setObjectName(QStringLiteral("profilePlot"));
     profilePlot_->xAxis->setLabel(tr("Along the line (pixels)"));
-    profilePlot_->yAxis->setLabel(tr("Level"));
+    profilePlot_->yAxis->setLabel(levelText());
     profilePlot_->yAxis->setRange(0, figures::Levels - 1);
     region_->setObjectName(QStringLiteral("Lbl_Region"));
     table_->setObjectName(QStringLiteral("regionTable"));
     table_->setColumnCount(TableColumns);
-    table_->setHorizontalHeaderLabels({tr("Colour"), tr("Min"), tr("Max"), tr("Mean"), tr("Standard deviation")});
+    table_->setHorizontalHeaderLabels(regionHeader());
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

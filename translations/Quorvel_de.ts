@@ -666,40 +666,12 @@ Möchten Sie ihn jetzt abbrechen?</translation>
         <translation>Bildkennzahlen</translation>
     </message>
     <message>
-        <source>Fourth byte</source>
-        <translation>Viertes Byte</translation>
-    </message>
-    <message>
-        <source>Level</source>
-        <translation>Stufe</translation>
-    </message>
-    <message>
         <source>Pixels</source>
         <translation>Pixel</translation>
     </message>
     <message>
         <source>Along the line (pixels)</source>
         <translation>Entlang der Linie (Pixel)</translation>
-    </message>
-    <message>
-        <source>Colour</source>
-        <translation>Farbe</translation>
-    </message>
-    <message>
-        <source>Min</source>
-        <translation>Min.</translation>
-    </message>
-    <message>
-        <source>Max</source>
-        <translation>Max.</translation>
-    </message>
-    <message>
-        <source>Mean</source>
-        <translation>Mittelwert</translation>
-    </message>
-    <message>
-        <source>Standard deviation</source>
-        <translation>Standardabweichung</translation>
     </message>
     <message>
         <source>Copy</source>
