@@ -26,7 +26,7 @@ class FiguresWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int RefreshIntervalMs = 250;
+    static constexpr int RefreshIntervalMs = 500;
 
     // view must outlive the window.
     FiguresWindow(const PictureView &view, QWidget *parent);

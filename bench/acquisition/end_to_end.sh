@@ -49,8 +49,11 @@ loads() { cat log/Pelvar_GUI*.log 2>/dev/null | grep -c "Loading frame" || true;
 tools 1
 [ -n "$zoom" ] && xdotool key --window "$window" "$zoom"
 if [ "$figures" = figures ]; then
+  sleep 1  # the menu closed
   xdotool key --window "$window" ctrl+shift+h
-  xdotool search --sync --name "Picture figures" >/dev/null
+  figures=$(timeout 10 xdotool search --sync --name "Picture figures")
+  # Beside the main window, which it would otherwise cover.
+  xdotool windowmove "$figures" 1100 0
 fi
 sleep 3  # past the first size change and the pictures' creation
 rss_start=$(rss_kib)
