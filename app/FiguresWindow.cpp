@@ -28,7 +28,9 @@ constexpr int TableColumns = 5;  // colour, min, max, mean, deviation
 // The histogram's axis: below one pixel, and a little above the most.
 constexpr double LogAxisFloor = 0.8;
 constexpr double LogAxisHeadroom = 1.5;
-constexpr double ScatterSize = 3;
+// Where a level no pixel has is drawn: below the axis, so that a level
+// alone between empty ones is a spike.
+constexpr double NoPixels = 0.5;
 const QColor ColourPens[figures::Colours] = {QColor(0xd0, 0x20, 0x20), QColor(0x20, 0xa0, 0x20),
                                              QColor(0x20, 0x40, 0xd0), QColor(0x60, 0x60, 0x60)};
 
@@ -36,12 +38,8 @@ QCustomPlot *makePlot(QWidget *parent)
 {
     auto *plot = new QCustomPlot(parent);
     plot->setMinimumHeight(MinimumPlotHeight);
-    for (int c = 0; c < figures::Colours; ++c) {
-        QCPGraph *graph = plot->addGraph();
-        graph->setPen(QPen(ColourPens[c]));
-        // A level alone between empty ones is a dot, not a line of no length.
-        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, ScatterSize));
-    }
+    for (int c = 0; c < figures::Colours; ++c)
+        plot->addGraph()->setPen(QPen(ColourPens[c]));
     return plot;
 }
 
@@ -141,8 +139,7 @@ void FiguresWindow::showFigures()
         QVector<double> counts(figures::Levels);
         for (int level = 0; level < figures::Levels; ++level) {
             const uint64_t count = shown_.histogram[size_t(c)][size_t(level)];
-            // No pixels: a gap, which a log axis cannot place.
-            counts[level] = count ? double(count) : qQNaN();
+            counts[level] = count ? double(count) : NoPixels;
         }
         if (c < colours)
             for (const uint64_t count : shown_.histogram[size_t(c)])

@@ -26,13 +26,25 @@ Histogram histogram(const QImage &picture)
     Histogram counts{};
     if (!usable(picture))
         return counts;
+    // Neighbours mostly share their levels: counted into two tables in
+    // turn, an increment need not wait for the one before it.
+    Histogram odd{};
     for (int y = 0; y < picture.height(); ++y) {
         const uint32_t *words = line(picture, y);
-        for (int x = 0; x < picture.width(); ++x) {
+        int x = 0;
+        for (; x + 1 < picture.width(); x += 2) {
+            for (int c = 0; c < Colours; ++c) {
+                ++counts[size_t(c)][byteOf(words[x], c)];
+                ++odd[size_t(c)][byteOf(words[x + 1], c)];
+            }
+        }
+        if (x < picture.width())
             for (int c = 0; c < Colours; ++c)
                 ++counts[size_t(c)][byteOf(words[x], c)];
-        }
     }
+    for (int c = 0; c < Colours; ++c)
+        for (int level = 0; level < Levels; ++level)
+            counts[size_t(c)][size_t(level)] += odd[size_t(c)][size_t(level)];
     return counts;
 }
 

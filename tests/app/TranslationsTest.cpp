@@ -156,6 +156,11 @@ struct GermanCase {
     const char *german;
 };
 
+void PrintTo(const GermanCase &c, std::ostream *out)
+{
+    *out << c.context << ": \"" << c.source << '"';
+}
+
 class NewTextsInGerman : public Translations, public ::testing::WithParamInterface<GermanCase> {};
 
 TEST_P(NewTextsInGerman, AreTranslated)
