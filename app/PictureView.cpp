@@ -276,9 +276,8 @@ void PictureView::resizeEvent(QResizeEvent *event)
 
 void PictureView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (marking_ == Marking::Region) {
+    if (marking_ == Marking::Region)
         setRegion(spanning(markFrom_, nearestPixel(event->position())));
-    }
     else if (marking_ == Marking::Line)
         setLine(QLine(markFrom_, nearestPixel(event->position())));
     if (dragFrom_) {

@@ -119,24 +119,7 @@ void *attachedMemory(xcb_connection_t *connection, size_t bytes, xcb_shm_seg_t &
 }
 
 // The server stores 32-bit pixels of depth 24 as the pictures hold them.
-bool takesPicturePixels(const xcb_setup_t *setup, const xcb_screen_t *screen)
-{
-    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian)
-        return false;
-    bool format = false;
-    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
-        format = format || (it.data->depth == xcbpicture::Depth && it.data->bits_per_pixel == xcbpicture::BitsPerPixel);
-    bool visual = false;
-    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth)) {
-        if (depth.data->depth != xcbpicture::Depth)
-            continue;
-        for (auto it = xcb_depth_visuals_iterator(depth.data); it.rem; xcb_visualtype_next(&it))
-            visual = visual || (it.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && it.data->red_mask == xcbpicture::RedMask &&
-                                it.data->green_mask == xcbpicture::GreenMask && it.data->blue_mask == xcbpicture::BlueMask);
-    }
-    return format && visual;
-}
+bool takesPicturePixels(const xcb_setup_t *setup, const xcb_screen_t *screen);
 
 class XcbSurface final : public ScreenSurface {
 public:
@@ -386,6 +369,25 @@ private:
     // What is painted rather than put from a picture is drawn here first.
     QImage scratch_;
 };
+
+bool takesPicturePixels(const xcb_setup_t *setup, const xcb_screen_t *screen)
+{
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian)
+        return false;
+    bool format = false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        format = format || (it.data->depth == xcbpicture::Depth && it.data->bits_per_pixel == xcbpicture::BitsPerPixel);
+    bool visual = false;
+    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth)) {
+        if (depth.data->depth != xcbpicture::Depth)
+            continue;
+        for (auto it = xcb_depth_visuals_iterator(depth.data); it.rem; xcb_visualtype_next(&it))
+            visual = visual || (it.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && it.data->red_mask == xcbpicture::RedMask &&
+                                it.data->green_mask == xcbpicture::GreenMask && it.data->blue_mask == xcbpicture::BlueMask);
+    }
+    return format && visual;
+}
 
 }  // namespace
 
