@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What a process holds that a device library could leak: descriptors (or
+// handles), memory mappings and threads, counted now.
+
+namespace conformance {
+
+struct ProcessResources {
+    long descriptors = 0;
+    long mappings = 0;
+    long threads = 0;
+};
+
+ProcessResources processResources();
+
+}  // namespace conformance
