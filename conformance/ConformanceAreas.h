@@ -73,7 +73,8 @@ Result testPrbs(TestCard &card);
 // ---- lifecycle (LifecycleTests.cpp) ----
 inline constexpr uint32_t LifecycleCycles = 100;
 inline constexpr uint32_t LifecycleWarmUp = 3;
-inline constexpr long LifecycleGrowthLimit = 5;  // far below one per 10 cycles
+inline constexpr long LifecycleGrowthLimit = 5;     // far below one per 10 cycles
+inline constexpr long LifecycleGrowthKiB = 1024;   // far below a page per cycle
 Result testCycles(TestCard &card);
 
 }  // namespace conformance

@@ -144,7 +144,7 @@ std::vector<ConformanceTest> table()
          "After " + to_string(LifecycleWarmUp) + " cycles to warm up, " + to_string(LifecycleCycles) +
              " cycles of open, start word, one channel 1 interrupt, stop word and close; the process's "
              "descriptors, mappings and threads may grow by at most " + to_string(LifecycleGrowthLimit) +
-             " over them.",
+             " over them, its mapped address space by at most " + to_string(LifecycleGrowthKiB) + " KiB.",
          {"library.reopen", "video.start", "video.stop"}, false, 120s, testCycles},
     };
 }

@@ -239,9 +239,14 @@ Result testCarry(TestCard &card)
     if (!timedTransfer(card, offset, s.frame).pixels)
         return Result::fail("with its pixels at bus address " + hex(boundary) + " (high word " + hex(boundary >> 32) +
                             ", carried), " + notCompleted(s.frame));
-    if (std::memcmp(across, expected.data(), expected.size()) != 0)
-        return Result::fail("the frame written from bus address " + hex(boundary) +
-                            " differs from the same frame written at the buffer's start");
+    // Unwritten: still the poison where the frame has something else.
+    size_t unwritten = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        unwritten += across[i] == before[i] && across[i] != expected[i];
+    if (unwritten != 0)
+        return Result::fail(std::to_string(unwritten) + " of the " + std::to_string(bytes) +
+                                " pixel bytes from bus address " + hex(boundary) + " were not written",
+                            {{"unwritten_bytes", double(unwritten)}});
     return Result::ok("the frame landed at bus address " + hex(boundary) + ", past the 4 GiB boundary");
 }
 

@@ -49,20 +49,24 @@ Result testCycles(TestCard &card)
     card.handle = card.library.openDevice(HUDAQ_OPEN_NAME, HUDAQ_OPEN_ORDER, HUDAQ_OPEN_FLAGS);
     if (!problem.empty())
         return Result::fail("cycle " + std::to_string(done) + ": " + problem);
-    const long growth[] = {after.descriptors - before.descriptors, after.mappings - before.mappings,
-                           after.threads - before.threads};
-    const std::vector<Figure> figures{{"descriptor_growth", double(growth[0])},
-                                      {"mapping_growth", double(growth[1])},
-                                      {"thread_growth", double(growth[2])}};
-    const std::string seen = "over " + std::to_string(LifecycleCycles) + " cycles: descriptors " +
-                             std::to_string(before.descriptors) + " to " + std::to_string(after.descriptors) +
-                             ", mappings " + std::to_string(before.mappings) + " to " +
-                             std::to_string(after.mappings) + ", threads " + std::to_string(before.threads) + " to " +
-                             std::to_string(after.threads);
-    for (long g : growth)
-        if (g > LifecycleGrowthLimit)
-            return Result::fail(seen, figures);
-    return Result::ok(seen, figures);
+    const struct {
+        const char *name;
+        const char *key;
+        long before, after, limit;
+    } counts[] = {{"descriptors", "descriptor_growth", before.descriptors, after.descriptors, LifecycleGrowthLimit},
+                  {"mappings", "mapping_growth", before.mappings, after.mappings, LifecycleGrowthLimit},
+                  {"mapped KiB", "mapped_kib_growth", before.mappedKiB, after.mappedKiB, LifecycleGrowthKiB},
+                  {"threads", "thread_growth", before.threads, after.threads, LifecycleGrowthLimit}};
+    std::vector<Figure> figures;
+    std::string seen = "over " + std::to_string(LifecycleCycles) + " cycles:";
+    bool grew = false;
+    for (const auto &c : counts) {
+        figures.push_back({c.key, double(c.after - c.before)});
+        seen += std::string(c.name == counts[0].name ? " " : ", ") + c.name + " " + std::to_string(c.before) + " to " +
+                std::to_string(c.after);
+        grew = grew || c.after - c.before > c.limit;
+    }
+    return grew ? Result::fail(seen, figures) : Result::ok(seen, figures);
 }
 
 }  // namespace conformance

@@ -7,7 +7,8 @@ namespace conformance {
 
 struct ProcessResources {
     long descriptors = 0;
-    long mappings = 0;
+    long mappings = 0;      // neighbours alike may count as one
+    long mappedKiB = 0;     // the address space in use
     long threads = 0;
 };
 

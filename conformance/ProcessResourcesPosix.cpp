@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProcessResources.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,11 +30,21 @@ long lines(const char *file)
     return count;
 }
 
+// VmSize from /proc/self/status.
+long virtualKiB()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::atol(line.c_str() + 7);
+    return 0;
+}
+
 }  // namespace
 
 ProcessResources processResources()
 {
-    return {entries("/proc/self/fd"), lines("/proc/self/maps"), entries("/proc/self/task")};
+    return {entries("/proc/self/fd"), lines("/proc/self/maps"), virtualKiB(), entries("/proc/self/task")};
 }
 
 }  // namespace conformance

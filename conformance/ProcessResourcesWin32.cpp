@@ -14,18 +14,22 @@ long handles()
     return GetProcessHandleCount(GetCurrentProcess(), &count) ? long(count) : 0;
 }
 
-// Allocations of the address space (each VirtualAlloc or mapped view).
-long allocations()
+// Allocations of the address space (each VirtualAlloc or mapped view), and
+// the KiB they hold.
+void addressSpace(ProcessResources &resources)
 {
-    long count = 0;
     const char *address = nullptr;
     MEMORY_BASIC_INFORMATION info;
+    unsigned long long bytes = 0;
     while (VirtualQuery(address, &info, sizeof info) == sizeof info) {
-        if (info.State != MEM_FREE && info.BaseAddress == info.AllocationBase)
-            ++count;
+        if (info.State != MEM_FREE) {
+            bytes += info.RegionSize;
+            if (info.BaseAddress == info.AllocationBase)
+                ++resources.mappings;
+        }
         address = static_cast<const char *>(info.BaseAddress) + info.RegionSize;
     }
-    return count;
+    resources.mappedKiB = long(bytes / 1024);
 }
 
 long threads()
@@ -45,6 +49,13 @@ long threads()
 
 }  // namespace
 
-ProcessResources processResources() { return {handles(), allocations(), threads()}; }
+ProcessResources processResources()
+{
+    ProcessResources resources;
+    resources.descriptors = handles();
+    addressSpace(resources);
+    resources.threads = threads();
+    return resources;
+}
 
 }  // namespace conformance

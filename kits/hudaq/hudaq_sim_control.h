@@ -156,10 +156,11 @@ extern "C" {
                                                  transfer never completes */
 #define HUDAQ_SIM_FAULT_ONEWAITER 0x8000000u  /* an interrupt wakes only the first waiter */
 #define HUDAQ_SIM_FAULT_NODUAL 0x10000000u    /* VIDEO_DUAL_PIXEL does not reach the pictures */
-#define HUDAQ_SIM_FAULT_LEAKMAP 0x20000000u   /* each close leaves one page mapped */
+#define HUDAQ_SIM_FAULT_LEAKMAP 0x20000000u   /* each close leaves HUDAQ_SIM_LEAK_BYTES mapped */
 
 #define HUDAQ_SIM_DMA_DROP_EVERY 250u
 #define HUDAQ_SIM_DMA_FAULT_BYTES 64u
+#define HUDAQ_SIM_LEAK_BYTES 0x10000u
 
 #define HUDAQ_SIM_DMA_LATE_MS 1500u
 

@@ -48,7 +48,7 @@ void CardModel::close()
     {
         std::lock_guard lock(mutex_);
         if (!closed_ && faults_ & HUDAQ_SIM_FAULT_LEAKMAP)
-            static_cast<void>(allocatePages(SmallRegionBytes));
+            static_cast<void>(allocatePages(HUDAQ_SIM_LEAK_BYTES));
         closed_ = true;
         irq_.close();
     }
