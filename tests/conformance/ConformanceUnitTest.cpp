@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace conformance {
@@ -31,6 +33,16 @@ TEST(ConformanceTable, NamesAreUniqueAndEveryDependencyComesEarlier)
             EXPECT_TRUE(earlier.count(d)) << test.name << " depends on " << d << ", not above it";
         EXPECT_TRUE(earlier.insert(test.name).second) << test.name << " twice";
     }
+}
+
+// The manual page lists every test under its name.
+TEST(ConformanceTable, ManualPageNamesEveryTest)
+{
+    std::ifstream in(QUORVEL_CONFORMANCE_MAN_PAGE);
+    std::stringstream page;
+    page << in.rdbuf();
+    for (const ConformanceTest &test : conformanceTests())
+        EXPECT_NE(page.str().find("\n.B " + test.name + "\n"), std::string::npos) << test.name;
 }
 
 TEST(ConformanceTotals, CountEachStatusAndFailOnlyOnAFailure)
