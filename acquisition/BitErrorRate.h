@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+// The confidence the program states its bounds at.
+inline constexpr double PayloadConfidence = 0.95;
+
 struct BitErrors {
     uint64_t bits = 0;
     uint64_t errors = 0;

@@ -67,7 +67,6 @@ Result testThousand(TestCard &card);
 
 // ---- payload (PayloadTests.cpp) ----
 inline constexpr uint32_t PrbsFrames = 30;
-inline constexpr double BerConfidence = 0.95;
 Result testPrbs(TestCard &card);
 
 // ---- lifecycle (LifecycleTests.cpp) ----

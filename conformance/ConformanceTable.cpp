@@ -4,6 +4,7 @@
 
 #include "ConformanceAreas.h"
 #include "ConformanceTest.h"
+#include "BitErrorRate.h"
 #include "FrameTransfer.h"
 #include "GrabberRegisters.h"
 #include "TestCard.h"
@@ -132,7 +133,7 @@ std::vector<ConformanceTest> table()
         {"payload.prbs", "The payload arrives bit for bit",
          to_string(PrbsFrames) + " frames whose stamp carries a PRBS-31 seed (the simulated card's pattern prbs) "
          "are checked bit for bit; every bit error fails, and the bit error rate's upper bound at " +
-             to_string(int(BerConfidence * 100)) + " % confidence is reported for the bits seen. Not supported "
+             to_string(int(PayloadConfidence * 100)) + " % confidence is reported for the bits seen. Not supported "
              "where the frames carry no seed.",
          {"dma.frameid", "dma.fill"}, false, 20s, testPrbs},
         {"library.reopen", "Closing the card and opening it again gives a working card",

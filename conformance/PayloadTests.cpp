@@ -38,8 +38,8 @@ Result testPrbs(TestCard &card)
     }
     const std::vector<Figure> figures{{"bits", double(counted.bits)},
                                       {"bit_errors", double(counted.errors)},
-                                      {"ber_upper_bound", berUpperBound(counted, BerConfidence)}};
-    const std::string seen = berText(counted, BerConfidence) + " over " + std::to_string(PrbsFrames) + " frames";
+                                      {"ber_upper_bound", berUpperBound(counted, PayloadConfidence)}};
+    const std::string seen = berText(counted, PayloadConfidence) + " over " + std::to_string(PrbsFrames) + " frames";
     if (counted.errors != 0)
         return Result::fail(seen + " (" + std::to_string(framesWithErrors) + " frames with errors)", figures);
     return Result::ok(seen, figures);
