@@ -21,13 +21,6 @@ namespace {
 
 constexpr uint64_t FourGiB = 1ull << 32;
 
-std::string ms(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f ms", value);
-    return text;
-}
-
 // Random bytes, new for every run, so that no stale data can pass as good.
 std::vector<unsigned char> poison(size_t bytes)
 {

@@ -11,17 +11,6 @@
 
 namespace conformance {
 
-namespace {
-
-std::string ms(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f ms", value);
-    return text;
-}
-
-}  // namespace
-
 Result testOpen(TestCard &card)
 {
     const HUDAQHANDLE absent = card.library.openDevice(HUDAQ_OPEN_NAME, AbsentCardOrder, HUDAQ_OPEN_FLAGS);

@@ -103,4 +103,11 @@ std::string hex(uint64_t value)
     return text;
 }
 
+std::string ms(double milliseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", milliseconds);
+    return text;
+}
+
 }  // namespace conformance

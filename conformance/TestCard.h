@@ -90,5 +90,7 @@ inline constexpr uint32_t FirstInterruptMs = 2000;
 
 // "0x1A2B" for registers and identifiers.
 std::string hex(uint64_t value);
+// "12.34 ms".
+std::string ms(double milliseconds);
 
 }  // namespace conformance
