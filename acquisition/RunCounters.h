@@ -98,7 +98,7 @@ inline constexpr std::array<CounterRow, RunCounterCount> CounterTable{{
     {RunCounter::LateCardIntervals, "late_card_intervals", "late card intervals", FailureKind::LateCardInterval,
      VerdictPart::Timing},
     {RunCounter::HostDelayed, "host_delayed", "frames delayed by the host", {}, VerdictPart::Latency},
-    {RunCounter::PayloadBits, "payload_bits", "payload bits checked", {}, VerdictPart::Info},
+    {RunCounter::PayloadBits, "payload_bit_count", "payload bits checked", {}, VerdictPart::Info},
     {RunCounter::BitErrors, "bit_errors", "payload bit errors", {}, VerdictPart::Info},
 }};
 

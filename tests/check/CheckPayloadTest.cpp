@@ -37,7 +37,7 @@ TEST_P(CheckPayload, CountsBitErrorsOfThePrbsPayloadOnly)
     ASSERT_TRUE(end.exited) << end.err;
     EXPECT_EQ(end.exitCode, c.exitCode) << end.out;
     const nlohmann::json frames = nlohmann::json::parse(readTextFile(dir / "run.json"))["frames"];
-    EXPECT_EQ(frames["payload_bits"], c.payloadBits);
+    EXPECT_EQ(frames["payload_bit_count"], c.payloadBits);
     const double rate = c.payloadBits ? frames["bit_errors"].get<double>() / double(c.payloadBits) : 0;
     EXPECT_NEAR(rate, c.rate, c.rate / 4) << end.out;
     if (*c.said)
