@@ -112,8 +112,8 @@ std::vector<ConformanceTest> table()
          {"dma.transfer"}, true, 10s, testBadTag},
         {"dma.carry", "A destination across a 4 GiB bus boundary carries into the high address word",
          "Where the DMA buffer spans a 4 GiB boundary, the descriptor is placed right below it, so that its "
-         "destination's low word wraps to 0 and the high word carries; the frame must land there as it does at "
-         "the buffer's start. Not supported where the buffer spans no boundary. Disruptive: the program always "
+         "destination's low word wraps to 0 and the high word carries; every pixel byte must land there (over "
+         "poisons, as in dma.fill). Not supported where the buffer spans no boundary. Disruptive: the program always "
          "uses offset 0.",
          {"dma.fill", "dma.guard"}, true, 10s, testCarry},
         {"dma.thousand", to_string(TransfersInARow) + " transfers in a row all complete",

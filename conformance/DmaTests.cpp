@@ -67,6 +67,41 @@ std::optional<Result> prepare(const TestCard &card, Setup &setup)
     return std::nullopt;
 }
 
+// The pixel bytes of transfers at offset that no run wrote. A byte is
+// unwritten when it still holds the poison of every run: the poisons differ
+// in every byte, so a written byte cannot match them all.
+struct Unwritten {
+    bool completed = true;
+    size_t count = 0, first = 0, last = 0;
+};
+
+Unwritten unwrittenBytes(const TestCard &card, const Setup &s, uint32_t offset)
+{
+    const size_t bytes = s.frame.byteCount();
+    unsigned char *pixels = s.buffer.host + offset + DMA_DESCRIPTOR_SIZE;
+    const std::vector<unsigned char> first = poison(bytes);
+    std::vector<unsigned char> kept(bytes, 1);
+    Unwritten u;
+    for (uint32_t run = 0; run < FillTransfers; ++run) {
+        const unsigned char mask = static_cast<unsigned char>(run * 0x55);
+        for (size_t i = 0; i < bytes; ++i)
+            pixels[i] = first[i] ^ mask;
+        if (!timedTransfer(card, offset, s.frame).pixels) {
+            u.completed = false;
+            return u;
+        }
+        for (size_t i = 0; i < bytes; ++i)
+            kept[i] &= pixels[i] == (first[i] ^ mask);
+    }
+    for (size_t i = 0; i < bytes; ++i)
+        if (kept[i]) {
+            if (u.count++ == 0)
+                u.first = i;
+            u.last = i;
+        }
+    return u;
+}
+
 }  // namespace
 
 Result testTransfer(TestCard &card)
@@ -89,32 +124,14 @@ Result testFill(TestCard &card)
     if (auto failed = prepare(card, s))
         return *failed;
     const size_t bytes = s.frame.byteCount();
-    unsigned char *pixels = s.buffer.host + DMA_DESCRIPTOR_SIZE;
-    // A byte is unwritten when it still holds the poison of every run: the
-    // three poisons differ in every byte, so a written byte cannot match all.
-    const std::vector<unsigned char> first = poison(bytes);
-    std::vector<unsigned char> unwritten(bytes, 1);
-    for (uint32_t run = 0; run < FillTransfers; ++run) {
-        const unsigned char mask = static_cast<unsigned char>(run * 0x55);
-        for (size_t i = 0; i < bytes; ++i)
-            pixels[i] = first[i] ^ mask;
-        if (!timedTransfer(card, 0, s.frame).pixels)
-            return Result::fail(notCompleted(s.frame));
-        for (size_t i = 0; i < bytes; ++i)
-            unwritten[i] &= pixels[i] == (first[i] ^ mask);
-    }
-    size_t count = 0, firstAt = 0, lastAt = 0;
-    for (size_t i = 0; i < bytes; ++i)
-        if (unwritten[i]) {
-            if (count++ == 0)
-                firstAt = i;
-            lastAt = i;
-        }
-    const std::vector<Figure> figures{{"unwritten_bytes", double(count)}, {"bytes", double(bytes)}};
-    if (count != 0)
-        return Result::fail(std::to_string(count) + " of " + std::to_string(bytes) +
-                                " pixel bytes were never written (bytes " + std::to_string(firstAt) + " to " +
-                                std::to_string(lastAt) + " of the pixel area)",
+    const Unwritten u = unwrittenBytes(card, s, 0);
+    if (!u.completed)
+        return Result::fail(notCompleted(s.frame));
+    const std::vector<Figure> figures{{"unwritten_bytes", double(u.count)}, {"bytes", double(bytes)}};
+    if (u.count != 0)
+        return Result::fail(std::to_string(u.count) + " of " + std::to_string(bytes) +
+                                " pixel bytes were never written (bytes " + std::to_string(u.first) + " to " +
+                                std::to_string(u.last) + " of the pixel area)",
                             figures);
     return Result::ok("all " + std::to_string(bytes) + " pixel bytes written in " + std::to_string(FillTransfers) +
                           " transfers over random poison",
@@ -222,24 +239,14 @@ Result testCarry(TestCard &card)
                                     std::to_string(s.buffer.size) + " bytes) has no room for a frame across the 4 GiB "
                                     "boundary " + hex(boundary));
     const uint32_t offset = uint32_t(boundary - bus - DMA_DESCRIPTOR_SIZE);
-    const Timed reference = timedTransfer(card, 0, s.frame);
-    if (!reference.pixels)
-        return Result::fail(notCompleted(s.frame));
-    const std::vector<unsigned char> expected(reference.pixels, reference.pixels + bytes);
-    const std::vector<unsigned char> before = poison(size_t(bytes));
-    unsigned char *across = s.buffer.host + offset + DMA_DESCRIPTOR_SIZE;
-    std::memcpy(across, before.data(), before.size());
-    if (!timedTransfer(card, offset, s.frame).pixels)
+    const Unwritten u = unwrittenBytes(card, s, offset);
+    if (!u.completed)
         return Result::fail("with its pixels at bus address " + hex(boundary) + " (high word " + hex(boundary >> 32) +
                             ", carried), " + notCompleted(s.frame));
-    // Unwritten: still the poison where the frame has something else.
-    size_t unwritten = 0;
-    for (size_t i = 0; i < expected.size(); ++i)
-        unwritten += across[i] == before[i] && across[i] != expected[i];
-    if (unwritten != 0)
-        return Result::fail(std::to_string(unwritten) + " of the " + std::to_string(bytes) +
+    if (u.count != 0)
+        return Result::fail(std::to_string(u.count) + " of the " + std::to_string(bytes) +
                                 " pixel bytes from bus address " + hex(boundary) + " were not written",
-                            {{"unwritten_bytes", double(unwritten)}});
+                            {{"unwritten_bytes", double(u.count)}});
     return Result::ok("the frame landed at bus address " + hex(boundary) + ", past the 4 GiB boundary");
 }
 

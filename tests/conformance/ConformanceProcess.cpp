@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -22,6 +23,12 @@ ConformanceEnd runConformance(const ScratchDirectory &dir, const std::vector<std
                                      "HUDAQ_LIBRARY=" + (library.empty() ? std::string(HUDAQ_SIM_LIBRARY) : library),
                                      "HUDAQ_SIM=" + simConfig, QUORVEL_CONFORMANCE_PROGRAM, "--log-dir",
                                      (dir / "log").string()};
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed memory mapped for a while (its quarantine),
+    // which lifecycle.cycles would count as the library's growth.
+    const char *sanitizer = std::getenv("ASAN_OPTIONS");
+    argv.insert(argv.begin() + 1, "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=0");
+#endif
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const bool wantJson = std::find(arguments.begin(), arguments.end(), "--json") == arguments.end() &&
                           std::find(arguments.begin(), arguments.end(), "--list") == arguments.end();
