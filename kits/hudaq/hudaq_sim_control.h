@@ -89,7 +89,8 @@
    current one), sets DMA_DONE and raises HUDAQ_SIM_IRQ_DMA.
 
    Pictures. Pixels are little-endian words 0xA5RRGGBB (the fourth byte is
-   HUDAQ_SIM_PIXEL_PAD, never 0), rows packed top first. Each picture shows
+   HUDAQ_SIM_PIXEL_PAD, never 0; the prbs pattern's payload words are all
+   32 bits of its stream), rows packed top first. Each picture shows
    its pattern moving with the frame's sequence number, and a caption with
    the frame identifier (hexadecimal), the channel, the frame's time and the
    dual-pixel state. A frame's pixels are rendered at most once, when a
@@ -105,7 +106,9 @@
    4 height, 5 time in ms (low 32 bits), 6 sum, 7 weighted sum. With w[k]
    the frame's words after the stamp (k = 0 for the word right behind it),
    sum = sum of w[k] and weighted sum = sum of (k + 1) * w[k], both modulo
-   2^32. hudaqSimReadStamp checks all of it, so a test can tell a dropped,
+   2^32. Frames at least 20 pixels wide carry fields 8 (flags: 1 dual
+   pixel, 2 PRBS payload) and 9 (the PRBS-31 seed) in words 16..19, which
+   the sums cover. hudaqSimReadStamp checks all of it, so a test can tell a dropped,
    repeated, torn or corrupted frame without knowing the pattern.
 
    All functions return a negative value for a handle that is not open. */
