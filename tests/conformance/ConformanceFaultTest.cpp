@@ -8,17 +8,43 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <vector>
 
 namespace {
 
 struct FaultCase {
-    const char *name;
-    const char *setting;  // added to FullCard
+    std::string name;
+    std::string setting;  // added to FullCard
     std::set<std::string> failing;
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+
+// The table, fault_table.txt, which the runs under Wine read too.
+std::vector<FaultCase> faultTable()
+{
+    std::vector<FaultCase> cases;
+    std::ifstream in(QUORVEL_FAULT_TABLE);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        FaultCase c;
+        std::string failing;
+        std::getline(fields, c.name, '|');
+        std::getline(fields, c.setting, '|');
+        std::getline(fields, failing);
+        std::istringstream names(failing);
+        for (std::string name; names >> name;)
+            c.failing.insert(name);
+        cases.push_back(c);
+    }
+    EXPECT_FALSE(cases.empty()) << "no fault table at " << QUORVEL_FAULT_TABLE;
+    return cases;
+}
 
 class ConformanceFault : public testing::TestWithParam<FaultCase> {};
 
@@ -44,37 +70,8 @@ TEST_P(ConformanceFault, FailsExactlyTheTestsOfItsRule)
     EXPECT_EQ(end.json["totals"]["tests"], end.json["tests"].size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SimulatedCard, ConformanceFault,
-    testing::Values(FaultCase{"clean", "resizeevery=30", {}}, FaultCase{"noresources", "fault=noresources", {"library.resources"}},
-                    FaultCase{"smallregion", "fault=smallregion", {"library.resources"}},
-                    FaultCase{"dmainfo", "fault=dmainfo", {"library.dmainfo"}},
-                    FaultCase{"badhandle", "fault=badhandle", {"library.badhandle"}},
-                    FaultCase{"earlywait", "fault=earlywait", {"library.waittimeout"}},
-                    FaultCase{"spuriouswake", "fault=spuriouswake", {"library.waittimeout", "library.nospurious"}},
-                    FaultCase{"selfclear", "fault=selfclear", {"irq.sticky"}},
-                    FaultCase{"noack", "fault=noack", {"irq.ack"}},
-                    FaultCase{"oversize", "fault=oversize", {"video.format"}},
-                    FaultCase{"stall2", "fault=stall2", {"video.start"}},
-                    FaultCase{"stuckid", "fault=stuckid", {"video.frameid"}},
-                    FaultCase{"wrongid", "fault=wrongid", {"video.frameid"}},
-                    FaultCase{"nostop", "fault=nostop", {"video.stop"}},
-                    FaultCase{"ackboth", "fault=ackboth", {"irq.ackone"}},
-                    FaultCase{"dmahang", "fault=dmahang", {"dma.transfer"}},
-                    FaultCase{"dmalate", "fault=dmalate", {"dma.transfer"}},
-                    FaultCase{"dmashort", "fault=dmashort", {"dma.fill"}},
-                    FaultCase{"dmaover", "fault=dmaover", {"dma.guard"}},
-                    FaultCase{"wrongframe", "fault=wrongframe", {"dma.frameid"}},
-                    FaultCase{"donestuck", "fault=donestuck", {"dma.doneclear"}},
-                    FaultCase{"tagignored", "fault=tagignored", {"dma.badtag"}},
-                    FaultCase{"nocarry", "fault=nocarry", {"dma.carry"}},
-                    FaultCase{"dmadrop", "fault=dmadrop", {"dma.thousand"}},
-                    FaultCase{"onewaiter", "fault=onewaiter", {"irq.wakeall"}},
-                    FaultCase{"nodual", "fault=nodual", {"video.dualpixel"}},
-                    FaultCase{"bitflip", "bitflip=1e-6", {"payload.prbs"}},
-                    FaultCase{"noreopen", "fault=noreopen", {"library.reopen"}},
-                    FaultCase{"leakmap", "fault=leakmap", {"lifecycle.cycles"}}),
-    [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SimulatedCard, ConformanceFault, testing::ValuesIn(faultTable()),
+                         [](const testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
 
 // The bit errors are found and quantified: the rate measured is the rate
 // flipped, within what chance allows for the bits seen.

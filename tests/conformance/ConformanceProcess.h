@@ -17,8 +17,9 @@ struct ConformanceEnd {
 };
 
 // The simulated card with its PRBS payload and a DMA buffer across a 4 GiB
-// boundary: every test of the suite can run on it.
-inline constexpr char FullCard[] = "pattern=prbs,busaddr=2FFF00000,buffer=8";
+// boundary: every test of the suite can run on it (tests/conformance's
+// CMakeLists.txt sets it).
+inline constexpr char FullCard[] = QUORVEL_FULL_CARD;
 
 // Runs quorvel-conformance in dir with arguments (and --json, --log-dir in
 // dir), HUDAQ_SIM=simConfig and HUDAQ_LIBRARY=library (the simulated card
