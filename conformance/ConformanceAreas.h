@@ -35,6 +35,7 @@ inline constexpr uint32_t StickyWaitMs = 500;
 inline constexpr uint32_t StopSettleMs = 500;  // after the stop word, before acknowledging
 inline constexpr uint32_t WakeThreads = 3;
 inline constexpr uint32_t WakeWaitMs = 2000;
+inline constexpr uint32_t WakeSettleMs = 250;  // for the waiters to be inside their waits
 Result testSticky(TestCard &card);
 Result testAcknowledge(TestCard &card);
 Result testAcknowledgeOne(TestCard &card);

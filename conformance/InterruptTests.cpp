@@ -129,8 +129,9 @@ Result testWakeAll(TestCard &card)
         std::unique_lock lock(waiters->mutex);
         waiters->ready.wait(lock, [&] { return waiters->waiting == WakeThreads; });
     }
-    // They are about to wait; give them the moment to be inside.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // They are about to wait; give them the moment to be inside (a loaded
+    // host may take a while to run them).
+    std::this_thread::sleep_for(std::chrono::milliseconds(WakeSettleMs));
     startFrameTransfer(regs, buffer.host, buffer.busAddress, 0, frame.frameId, frame.byteCount());
     uint32_t ended = 0;
     for (EngineThread &thread : threads)
