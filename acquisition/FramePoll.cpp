@@ -1,17 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FramePoll.h"
 
+#include "BitErrorRate.h"
 #include "FrameTransfer.h"
 #include "FrameVerification.h"
 #include "HudaqLibrary.h"
 #include "LogMessage.h"
 #include "StatisticsClock.h"
+#include "kits/stamp/Prbs31.h"
 
 namespace {
 
 // The descriptor goes at the very start of the DMA buffer.
 constexpr uint32_t DescriptorOffset = 0;
 constexpr uint64_t BytesPerPixel = 4;
+
+// A frame whose stamp (of its own size) names a PRBS payload, checked bit
+// for bit; nothing for other frames.
+std::optional<BitErrors> payloadBitErrors(const uint32_t *pixels, FrameSize size, const VerifiedFrame &frame)
+{
+    const stamp::StampFields &f = frame.fields;
+    if ((frame.check != FrameCheck::Verified && frame.check != FrameCheck::Torn) || !f.extended ||
+        !(f.flags & stamp::StampPrbsPayload) || f.width != size.width || f.height != size.height)
+        return std::nullopt;
+    const size_t words = size_t(size.width) * size.height - stamp::StampExtendedWords;
+    return BitErrors{uint64_t(words) * 32, stamp::prbsBitErrors(pixels + stamp::StampExtendedWords, words, f.seed)};
+}
 
 // The fetched frame into the pictures, verified on the way when counted.
 void takeFetched(PolledFrame &polled, FramePictures *pictures, FrameStatistics *statistics)
@@ -31,6 +45,8 @@ void takeFetched(PolledFrame &polled, FramePictures *pictures, FrameStatistics *
         result = verifyFrame(pixels, polled.size.width, polled.size.height, polled.frameId);
     polled.check = result.check;
     statistics->checked(result.check, polled.frameId, result.fields);
+    if (const auto bits = payloadBitErrors(pixels, polled.size, result))
+        statistics->payloadChecked(bits->bits, bits->errors);
 }
 
 }  // namespace

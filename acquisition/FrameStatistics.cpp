@@ -325,6 +325,12 @@ void FrameStatistics::checked(FrameCheck check, uint32_t frameId, const stamp::S
     }
 }
 
+void FrameStatistics::payloadChecked(uint64_t bits, uint64_t errors)
+{
+    count(RunCounter::PayloadBits, bits);
+    count(RunCounter::BitErrors, errors);
+}
+
 void FrameStatistics::stored(bool written, uint32_t fileNumber)
 {
     if (written)

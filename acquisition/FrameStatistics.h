@@ -56,6 +56,8 @@ public:
     void transferred(uint64_t ns);
     // fields: the stamp's, valid unless the frame is not stamped.
     void checked(FrameCheck check, uint32_t frameId, const stamp::StampFields &fields);
+    // A PRBS payload checked bit for bit: bits seen, errors among them.
+    void payloadChecked(uint64_t bits, uint64_t errors);
     void stored(bool written, uint32_t fileNumber);
 
     // ---- any thread ----

@@ -26,20 +26,23 @@ const void *transferFrame(HUDAQHANDLE device, uint32_t offset, uint32_t frameId,
         return nullptr;
 
     startFrameTransfer(*card, hostAddress, busAddress, offset, frameId, byteCount);
+    const bool done = awaitFrameTransfer(device, *card);
+    endFrameTransfer(*card);
+    return done ? transferredPixels(hostAddress, offset) : nullptr;
+}
+
+bool awaitFrameTransfer(HUDAQHANDLE device, const DeviceResources &card)
+{
+    const HudaqLibrary &library = hudaqLibrary();
     const uint32_t start = millisecondClock();
-    bool done = false;
     for (;;) {
         const int32_t left = transferTimeLeft(start, millisecondClock());
-        if (left <= 0) {
-            done = frameTransferDone(*card);
-            break;
-        }
+        if (left <= 0)
+            return frameTransferDone(card);
         // The completion may wake the interrupt thread instead of this wait;
         // DMA_DONE is read after every return either way.
         library.waitForIrq(device, static_cast<uint32_t>(left), HUDAQ_WAIT_FLAGS);
-        if ((done = frameTransferDone(*card)))
-            break;
+        if (frameTransferDone(card))
+            return true;
     }
-    endFrameTransfer(*card);
-    return done ? transferredPixels(hostAddress, offset) : nullptr;
 }

@@ -20,6 +20,11 @@ inline constexpr uint32_t TransferBudgetMs = 1000;
 // every started transfer.
 const void *transferFrame(HUDAQHANDLE device, uint32_t offset, uint32_t frameId, uint32_t byteCount);
 
+// Waits for the completion of the transfer just started, within the
+// budget counted from now: DMA_DONE read after every wait and once more when
+// the budget has run out. True when it completed.
+bool awaitFrameTransfer(HUDAQHANDLE device, const DeviceResources &card);
+
 // Milliseconds left of the budget at now for a transfer started at start:
 // the difference modulo 2^32, read as a signed number, so that a count that
 // wrapped in between neither shortens nor lengthens the budget.

@@ -39,7 +39,11 @@ void startFrameTransfer(const DeviceResources &card, void *hostAddress, uint64_t
 {
     const DmaDescriptor descriptor = makeDmaDescriptor(busAddress, offset, frameId, byteCount);
     std::memcpy(static_cast<char *>(hostAddress) + offset, &descriptor, sizeof descriptor);
-    const uint64_t descriptorBus = busAddress + offset;
+    startDescriptorAt(card, busAddress + offset);
+}
+
+void startDescriptorAt(const DeviceResources &card, uint64_t descriptorBus)
+{
     writeRegister(card.region1, DMA_DESC_ADDR_LO, uint32_t(descriptorBus));
     writeRegister(card.region1, DMA_DESC_ADDR_HI, uint32_t(descriptorBus >> 32));
     writeRegister(card.region1, DMA_SETUP, DMA_SETUP_VALUE);

@@ -38,6 +38,9 @@ DmaDescriptor makeDmaDescriptor(uint64_t busAddress, uint32_t offset, uint32_t f
 // reads DMA_STATUS once (discarded).
 void startFrameTransfer(const DeviceResources &card, void *hostAddress, uint64_t busAddress,
                         uint32_t offset, uint32_t frameId, uint32_t byteCount);
+// The same without the descriptor: DMA_DESC_ADDR_LO/HI := descriptorBus,
+// DMA_SETUP, IRQ_SETUP, DMA_CONTROL := start, DMA_STATUS read once.
+void startDescriptorAt(const DeviceResources &card, uint64_t descriptorBus);
 // Reads DMA_DONE once: true when the transfer has completed.
 bool frameTransferDone(const DeviceResources &card);
 // DMA_CONTROL := stop, then DMA_STATUS := DMA_STATUS_CLEAR; after every

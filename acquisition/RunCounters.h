@@ -61,8 +61,10 @@ enum class RunCounter : uint8_t {
     StoreFailures,
     LateCardIntervals,  // channel 1, from the stamps' card time
     HostDelayed,        // fetched frames the host's wake-up delayed by more than half a period
+    PayloadBits,        // bits of PRBS payloads checked bit for bit
+    BitErrors,          // of them, the bits that differed (their frames are torn too)
 };
-inline constexpr int RunCounterCount = int(RunCounter::HostDelayed) + 1;
+inline constexpr int RunCounterCount = int(RunCounter::BitErrors) + 1;
 
 struct CounterRow {
     RunCounter counter;
@@ -96,6 +98,8 @@ inline constexpr std::array<CounterRow, RunCounterCount> CounterTable{{
     {RunCounter::LateCardIntervals, "late_card_intervals", "late card intervals", FailureKind::LateCardInterval,
      VerdictPart::Timing},
     {RunCounter::HostDelayed, "host_delayed", "frames delayed by the host", {}, VerdictPart::Latency},
+    {RunCounter::PayloadBits, "payload_bit_count", "payload bits checked", {}, VerdictPart::Info},
+    {RunCounter::BitErrors, "bit_errors", "payload bit errors", {}, VerdictPart::Info},
 }};
 
 constexpr const CounterRow &counterRow(RunCounter counter) { return CounterTable[size_t(counter)]; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunReport.h"
 
+#include "BitErrorRate.h"
+
 #include <array>
 #include <cinttypes>
 #include <cstdarg>
@@ -67,6 +69,9 @@ std::string channelSummaryLine(const StatisticsSnapshot &s, int channel)
 
 std::string framesSummaryLine(const StatisticsSnapshot &s)
 {
+    // Only PRBS payloads are checked bit for bit.
+    const BitErrors payload{s.count(RunCounter::PayloadBits), s.count(RunCounter::BitErrors)};
+    const std::string bitForBit = payload.bits == 0 ? "" : " Payload: " + berText(payload, PayloadConfidence) + ".";
     return format("Frames: fetched %" PRIu64 ", verified %" PRIu64 ", not stamped %" PRIu64 ", torn %" PRIu64
                   ", identifier gaps %" PRIu64 ", repeats %" PRIu64 ", wrong %" PRIu64
                   ", transfer failures %" PRIu64 " (no DMA information %" PRIu64 ", time-out %" PRIu64
@@ -77,7 +82,8 @@ std::string framesSummaryLine(const StatisticsSnapshot &s)
                       s.count(RunCounter::IdentifierMismatches),
                   s.transferFailures(), s.count(RunCounter::NoDmaInformation), s.count(RunCounter::TimeOuts),
                   s.count(RunCounter::Refused), milliseconds(s.transfer.median).c_str(),
-                  milliseconds(s.transfer.p99).c_str());
+                  milliseconds(s.transfer.p99).c_str()) +
+           bitForBit;
 }
 
 std::string timingSummaryLine(const StatisticsSnapshot &s)

@@ -71,6 +71,8 @@ constexpr const char *CounterNames[] = {
     QT_TRANSLATE_NOOP("StatisticsTable", "Store failures"),
     QT_TRANSLATE_NOOP("StatisticsTable", "Channel 1: late card intervals"),
     QT_TRANSLATE_NOOP("StatisticsTable", "Frames delayed by the host"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Payload bits checked"),
+    QT_TRANSLATE_NOOP("StatisticsTable", "Payload bit errors"),
 };
 static_assert(std::size(CounterNames) == RunCounterCount);
 

@@ -13,7 +13,6 @@ namespace check {
 
 namespace {
 
-constexpr char LogFilePrefix[] = "Quorvel_check";
 constexpr char LogFileExtension[] = "log";
 constexpr uint32_t LogFileNumberWidth = 2;
 // The window's level: every fetch is a line.
@@ -21,12 +20,12 @@ constexpr int CheckLogLevel = Debug;
 
 }  // namespace
 
-void setupCheckLogging(const std::string &directory)
+void setupCheckLogging(const std::string &directory, const char *prefix)
 {
     mainLogFile.level = CheckLogLevel;
     std::error_code ignored;
     std::filesystem::create_directories(directory, ignored);
-    mainLogFile.configure(directory.c_str(), LogFilePrefix, LogFileExtension, LogFileNumberWidth);
+    mainLogFile.configure(directory.c_str(), prefix, LogFileExtension, LogFileNumberWidth);
     attachMessageTarget(&mainLogFile);
     logFlags = FlattenLines;
 }

@@ -16,7 +16,8 @@ namespace check {
 // Creates the directory when missing and attaches the log file at the
 // window's level. A directory that cannot be made is replaced by the
 // temporary directory, as the log file does for the window.
-void setupCheckLogging(const std::string &directory);
+// prefix names the series (quorvel-conformance has its own).
+void setupCheckLogging(const std::string &directory, const char *prefix = "Quorvel_check");
 
 // Keeps the texts of the latest few lines of level 2 (E) or more severe,
 // without the log's prefix.

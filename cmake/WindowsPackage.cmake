@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Windows packages: a folder of the shipped files (quorvel-check.exe, the
+# The Windows packages: a folder of the shipped files (quorvel-check.exe and
+# quorvel-conformance.exe, the
 # simulated card hudaq_sim.dll, their symbol files for the crash report, a
 # README for Windows users and the licence; with the window also quorvel.exe,
 # its launcher on the simulated card, the Qt and QCustomPlot DLLs with the
@@ -21,7 +22,7 @@ set(QUORVEL_MSI_MANUFACTURER "The Quorvel developers")
 set(windows_msi_shortcuts "Licence (GPL-3.0-or-later)=COPYING.txt" "Read me=README.txt")
 
 # The programs and DLLs built here, each with its symbol file.
-set(windows_stage_targets quorvel-check hudaq_sim)
+set(windows_stage_targets quorvel-check quorvel-conformance hudaq_sim)
 if(QUORVEL_WITH_QT)
   list(APPEND windows_stage_targets quorvel quorvel-simulated)
 endif()

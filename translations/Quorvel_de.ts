@@ -338,6 +338,14 @@ Möchten Sie ihn jetzt abbrechen?</translation>
         <translation>Vom Rechner verzögerte Bilder</translation>
     </message>
     <message>
+        <source>Payload bits checked</source>
+        <translation>Geprüfte Nutzdatenbits</translation>
+    </message>
+    <message>
+        <source>Payload bit errors</source>
+        <translation>Bitfehler der Nutzdaten</translation>
+    </message>
+    <message>
         <source>pass</source>
         <translation>bestanden</translation>
     </message>

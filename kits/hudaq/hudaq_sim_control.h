@@ -12,7 +12,9 @@
      width, height  frame size in pixels (16..65535, 1..65535; default 640x480)
      rate1, rate2   frames per second of channel 1 and 2, up to three decimals,
                     0 to 1000; 0 switches the channel off (default 30 and 25)
-     pattern        bars, ramp, checkers or solid (default bars)
+     pattern        bars, ramp, checkers, solid or prbs (default bars); prbs
+                    fills the frame behind the stamp with PRBS-31 whose seed
+                    the stamp carries (kits/stamp/Prbs31.h), without caption
      bandwidth      DMA bandwidth in MB/s, 1..1000000 (default 1000)
      buffer         DMA buffer size in MiB, 1..4095 (default 64); the frame
                     must fit behind the descriptor
@@ -20,7 +22,13 @@
                     (default 280000000)
      fault          faults joined by '+': nocard, noresources, dmainfo,
                     dmahang, dmalate, wrongid, stuckid, resize, lostirq,
-                    oversize (see HUDAQ_SIM_FAULT_* below)
+                    oversize, smallregion, badhandle, earlywait,
+                    spuriouswake, noreopen, stall2, nostop, selfclear, noack,
+                    ackboth, dmashort, dmaover, wrongframe, donestuck,
+                    tagignored, nocarry, dmadrop, onewaiter, nodual, leakmap
+                    (see HUDAQ_SIM_FAULT_* below)
+     bitflip        the rate at which a transfer flips the bits it writes
+                    behind the stamp, 0 to 0.01, e.g. 1e-6 (default 0)
      resizeevery    frames between size changes of the resize fault (default 30)
      clock          real (default) or manual
 
@@ -81,7 +89,8 @@
    current one), sets DMA_DONE and raises HUDAQ_SIM_IRQ_DMA.
 
    Pictures. Pixels are little-endian words 0xA5RRGGBB (the fourth byte is
-   HUDAQ_SIM_PIXEL_PAD, never 0), rows packed top first. Each picture shows
+   HUDAQ_SIM_PIXEL_PAD, never 0; the prbs pattern's payload words are all
+   32 bits of its stream), rows packed top first. Each picture shows
    its pattern moving with the frame's sequence number, and a caption with
    the frame identifier (hexadecimal), the channel, the frame's time and the
    dual-pixel state. A frame's pixels are rendered at most once, when a
@@ -97,7 +106,9 @@
    4 height, 5 time in ms (low 32 bits), 6 sum, 7 weighted sum. With w[k]
    the frame's words after the stamp (k = 0 for the word right behind it),
    sum = sum of w[k] and weighted sum = sum of (k + 1) * w[k], both modulo
-   2^32. hudaqSimReadStamp checks all of it, so a test can tell a dropped,
+   2^32. Frames at least 20 pixels wide carry fields 8 (flags: 1 dual
+   pixel, 2 PRBS payload) and 9 (the PRBS-31 seed) in words 16..19, which
+   the sums cover. hudaqSimReadStamp checks all of it, so a test can tell a dropped,
    repeated, torn or corrupted frame without knowing the pattern.
 
    All functions return a negative value for a handle that is not open. */
@@ -124,6 +135,35 @@ extern "C" {
                                               no status bit, no wake-up (DMA_DONE still set) */
 #define HUDAQ_SIM_FAULT_OVERSIZE 0x200u    /* FRAME_FORMAT grows until the frame no longer
                                               fits behind the descriptor in the buffer */
+/* Faults that each break one rule of the card's contract (quorvel-conformance
+   shows a test failing for each). */
+#define HUDAQ_SIM_FAULT_SMALLREGION 0x400u    /* region1 is reported one page long */
+#define HUDAQ_SIM_FAULT_BADHANDLE 0x800u      /* a wait on a handle not open times out with 0 */
+#define HUDAQ_SIM_FAULT_EARLYWAIT 0x1000u     /* waits time out at half their time-out */
+#define HUDAQ_SIM_FAULT_SPURIOUSWAKE 0x2000u  /* waits return 1 at a quarter of their time-out
+                                                 without an interrupt */
+#define HUDAQ_SIM_FAULT_NOREOPEN 0x4000u      /* once a card was closed, no card opens again */
+#define HUDAQ_SIM_FAULT_STALL2 0x8000u        /* channel 2's frames raise no interrupt */
+#define HUDAQ_SIM_FAULT_NOSTOP 0x10000u       /* channel 2 runs on after the stop word */
+#define HUDAQ_SIM_FAULT_SELFCLEAR 0x20000u    /* each interrupt clears the frame bits set before */
+#define HUDAQ_SIM_FAULT_NOACK 0x40000u        /* IRQ_ACK clears nothing */
+#define HUDAQ_SIM_FAULT_ACKBOTH 0x80000u      /* IRQ_ACK clears both frame bits */
+#define HUDAQ_SIM_FAULT_DMASHORT 0x100000u    /* a transfer leaves its last 64 bytes unwritten */
+#define HUDAQ_SIM_FAULT_DMAOVER 0x200000u     /* a transfer writes 64 bytes past its count */
+#define HUDAQ_SIM_FAULT_WRONGFRAME 0x400000u  /* a transfer fetches the frame before the one named */
+#define HUDAQ_SIM_FAULT_DONESTUCK 0x800000u   /* DMA_CONTROL 0 leaves DMA_DONE set */
+#define HUDAQ_SIM_FAULT_TAGIGNORED 0x1000000u /* a descriptor with a wrong tag is run */
+#define HUDAQ_SIM_FAULT_NOCARRY 0x2000000u    /* the destination's high word is the descriptor's
+                                                 own (DMA_DESC_ADDR_HI), without the carry */
+#define HUDAQ_SIM_FAULT_DMADROP 0x4000000u    /* every HUDAQ_SIM_DMA_DROP_EVERY-th accepted
+                                                 transfer never completes */
+#define HUDAQ_SIM_FAULT_ONEWAITER 0x8000000u  /* an interrupt wakes only the first waiter */
+#define HUDAQ_SIM_FAULT_NODUAL 0x10000000u    /* VIDEO_DUAL_PIXEL does not reach the pictures */
+#define HUDAQ_SIM_FAULT_LEAKMAP 0x20000000u   /* each close leaves HUDAQ_SIM_LEAK_BYTES mapped */
+
+#define HUDAQ_SIM_DMA_DROP_EVERY 250u
+#define HUDAQ_SIM_DMA_FAULT_BYTES 64u
+#define HUDAQ_SIM_LEAK_BYTES 0x10000u
 
 #define HUDAQ_SIM_DMA_LATE_MS 1500u
 
@@ -143,7 +183,8 @@ typedef enum HudaqSimPattern {
     HUDAQ_SIM_PATTERN_BARS = 0,
     HUDAQ_SIM_PATTERN_RAMP = 1,
     HUDAQ_SIM_PATTERN_CHECKERS = 2,
-    HUDAQ_SIM_PATTERN_SOLID = 3
+    HUDAQ_SIM_PATTERN_SOLID = 3,
+    HUDAQ_SIM_PATTERN_PRBS = 4
 } HudaqSimPattern;
 
 /* The card looks at its registers now, as at every call of the program's:

@@ -10,26 +10,50 @@ namespace {
 
 enum Field { Magic, FrameId, Channel, Width, Height, TimeMs, Sum, WeightedSum, FieldCount };
 static_assert(FieldCount * 2 == StampWords);
+enum ExtensionField { Flags = FieldCount, Seed, ExtendedFieldCount };
+static_assert(ExtendedFieldCount * 2 == StampExtendedWords);
 
 constexpr uint32_t StampMark = 0xC3000000;
 constexpr uint32_t FieldMask = 0xFFFF0000;
 constexpr uint32_t HighHalf = 0x80;
 constexpr uint32_t FieldShift = 16;
 
+// Field i from its two words at row[2i], or false when they are not a field.
+bool decodeField(const uint32_t *row, uint32_t i, uint32_t *field)
+{
+    const uint32_t low = row[2 * i];
+    const uint32_t high = row[2 * i + 1];
+    if ((low & FieldMask) != (StampMark | i << FieldShift) ||
+        (high & FieldMask) != (StampMark | (i | HighHalf) << FieldShift))
+        return false;
+    *field = (high & ~FieldMask) << FieldShift | (low & ~FieldMask);
+    return true;
+}
+
+void encodeField(uint32_t *row, uint32_t i, uint32_t field)
+{
+    row[2 * i] = StampMark | i << FieldShift | (field & ~FieldMask);
+    row[2 * i + 1] = StampMark | (i | HighHalf) << FieldShift | field >> FieldShift;
+}
+
 // The fields of the stamp words at the start of row, or false.
 bool decode(const uint32_t *row, uint32_t width, uint32_t (&fields)[FieldCount])
 {
     if (width < StampWords)
         return false;
-    for (uint32_t i = 0; i < FieldCount; ++i) {
-        const uint32_t low = row[2 * i];
-        const uint32_t high = row[2 * i + 1];
-        if ((low & FieldMask) != (StampMark | i << FieldShift) ||
-            (high & FieldMask) != (StampMark | (i | HighHalf) << FieldShift))
+    for (uint32_t i = 0; i < FieldCount; ++i)
+        if (!decodeField(row, i, &fields[i]))
             return false;
-        fields[i] = (high & ~FieldMask) << FieldShift | (low & ~FieldMask);
-    }
     return fields[Magic] == StampMagic;
+}
+
+// The extension's fields where the row carries them.
+void decodeExtension(const uint32_t *row, uint32_t width, StampFields &fields)
+{
+    uint32_t flags = 0, seed = 0;
+    fields.extended = width >= StampExtendedWords && decodeField(row, Flags, &flags) && decodeField(row, Seed, &seed);
+    fields.flags = fields.extended ? flags : 0;
+    fields.seed = fields.extended ? seed : 0;
 }
 
 // The sums as vector code: each lane keeps its words' sum and the running
@@ -116,10 +140,14 @@ void writeStamp(uint32_t *pixels, const StampFields &f, const StampSums &sums)
 {
     const uint32_t fields[FieldCount] = {StampMagic, f.frameId, f.channel, f.width,
                                          f.height,   f.timeMs,  sums.sum,  sums.weighted};
-    for (uint32_t i = 0; i < FieldCount; ++i) {
-        pixels[2 * i] = StampMark | i << FieldShift | (fields[i] & ~FieldMask);
-        pixels[2 * i + 1] = StampMark | (i | HighHalf) << FieldShift | fields[i] >> FieldShift;
-    }
+    for (uint32_t i = 0; i < FieldCount; ++i)
+        encodeField(pixels, i, fields[i]);
+}
+
+void writeStampExtension(uint32_t *pixels, const StampFields &fields)
+{
+    encodeField(pixels, Flags, fields.flags);
+    encodeField(pixels, Seed, fields.seed);
 }
 
 void stampFrame(uint32_t *pixels, const StampFields &fields)
@@ -140,6 +168,7 @@ void StampReader::begin(const uint32_t *firstRow, uint32_t width, uint32_t heigh
     if (height == 0 || !decode(firstRow, width, fields))
         return;
     fields_ = {fields[FrameId], fields[Channel], fields[Width], fields[Height], fields[TimeMs]};
+    decodeExtension(firstRow, width, fields_);
     expected_ = {fields[Sum], fields[WeightedSum]};
     state_ = fields_.width == width && fields_.height == height ? StampCheck::Ok : StampCheck::WrongSize;
 }

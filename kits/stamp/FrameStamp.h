@@ -12,6 +12,12 @@
 // frame's words after the stamp (k = 0 for the word right behind it), sum is
 // the sum of w[k] and weighted sum the sum of (k + 1) * w[k], modulo 2^32.
 // A frame without these words (a real card's) is not stamped.
+//
+// A frame at least StampExtendedWords wide may carry two more fields in the
+// same form right behind them (words 16..19): 8 flags (StampDualPixel,
+// StampPrbsPayload), 9 the PRBS-31 seed of the payload (see Prbs31.h). They
+// count as the frame's words for the sums, so that a reader that knows only
+// the first eight fields checks such a frame as before.
 
 #include <cstdint>
 
@@ -19,6 +25,11 @@ namespace stamp {
 
 inline constexpr uint32_t StampWords = 16;
 inline constexpr uint32_t StampMagic = 0x48534D53;
+inline constexpr uint32_t StampExtendedWords = StampWords + 4;
+
+// Flags of the extension.
+inline constexpr uint32_t StampDualPixel = 0x1;    // VIDEO_DUAL_PIXEL was set for the frame
+inline constexpr uint32_t StampPrbsPayload = 0x2;  // the words from StampExtendedWords on are PRBS-31
 
 struct StampFields {
     uint32_t frameId = 0;
@@ -26,6 +37,10 @@ struct StampFields {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t timeMs = 0;
+    // The extension: present only where the card writes it.
+    bool extended = false;
+    uint32_t flags = 0;
+    uint32_t seed = 0;
 };
 
 // The stamp's sums, modulo 2^32.
@@ -46,6 +61,9 @@ void addRow(StampSums &frame, const StampSums &row, uint32_t y, uint32_t width);
 
 // Writes the stamp of fields, with the frame's sums, over the first words.
 void writeStamp(uint32_t *pixels, const StampFields &fields, const StampSums &sums);
+// Writes the extension words of fields (flags, seed); before the sums are
+// taken, since the sums cover them.
+void writeStampExtension(uint32_t *pixels, const StampFields &fields);
 // Sums a whole frame of packed rows (its stamp words left out) and writes
 // its stamp: for a frame not made row by row, as the card makes its own.
 void stampFrame(uint32_t *pixels, const StampFields &fields);

@@ -139,6 +139,8 @@ TEST_F(Counters, EachIsDrivenByItsEventAndReadBackUnderItsKey)
              c.verifiedFrame(2, 33, 33);
              c.verifiedFrame(3, 66, 90);  // 24 ms late, beyond half the period
          }},
+        {RunCounter::PayloadBits, 4096, [](RunModel &, FrameStatistics &f, auto &) { f.payloadChecked(4096, 3); }},
+        {RunCounter::BitErrors, 3, [](RunModel &, FrameStatistics &f, auto &) { f.payloadChecked(4096, 3); }},
     };
     ASSERT_EQ(events.size(), size_t(RunCounterCount)) << "one event per counter of the table";
     for (const CounterEvent &event : events) {

@@ -228,6 +228,7 @@ TEST_F(InstalledPackage, HoldsEveryFileAUserRunsOrReads)
     const QString files[] = {
         Bin + "/quorvel",
         Bin + "/quorvel-check",
+        Bin + "/quorvel-conformance",
         PrivateLib + "/libhudaq_sim.so",
         PrivateLib + "/quorvel-crashwalk",
         Translations + "/Quorvel_de.qm",
@@ -239,6 +240,7 @@ TEST_F(InstalledPackage, HoldsEveryFileAUserRunsOrReads)
         Doc + "/examples/quorvel-check.rules.test.yml",
         Man + "/man1/quorvel.1.gz",
         Man + "/man1/quorvel-check.1.gz",
+        Man + "/man1/quorvel-conformance.1.gz",
         Share + "/applications/" QUORVEL_APP_ID ".desktop",
         Share + "/metainfo/" QUORVEL_APP_ID ".metainfo.xml",
         Share + "/icons/hicolor/48x48/apps/" QUORVEL_DESKTOP_ICON ".png",

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CardModel.h"
 
+#include "PageMemory.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace hudaqsim {
 
@@ -13,6 +16,11 @@ constexpr uint32_t MaxSide = 65535;
 uint32_t frameFormat(uint32_t width, uint32_t height) { return width << 16 | height; }
 
 uint64_t frameBytes(const HudaqSimFrameInfo &f) { return uint64_t(f.width) * f.height * 4; }
+
+// The smallregion fault's region1: one page, short of the registers.
+constexpr size_t SmallRegionBytes = 0x1000;
+// What the bitflip fault leaves alone: the stamp and its extension.
+constexpr uint64_t StampBytes = 4 * 20;
 
 }  // namespace
 
@@ -39,6 +47,8 @@ void CardModel::close()
 {
     {
         std::lock_guard lock(mutex_);
+        if (!closed_ && faults_ & HUDAQ_SIM_FAULT_LEAKMAP)
+            static_cast<void>(allocatePages(HUDAQ_SIM_LEAK_BYTES));
         closed_ = true;
         irq_.close();
     }
@@ -54,6 +64,7 @@ const DeviceResources *CardModel::resources()
 {
     std::lock_guard lock(mutex_);
     look();
+    resources_.region1Size = faults_ & HUDAQ_SIM_FAULT_SMALLREGION ? SmallRegionBytes : CardRegionSize[1];
     return faults_ & HUDAQ_SIM_FAULT_NORESOURCES ? nullptr : &resources_;
 }
 
@@ -80,6 +91,11 @@ int CardModel::waitForIrq(uint32_t timeoutMs)
     look();
     if (timeoutMs == 0)
         return 0;
+    const bool spurious = faults_ & HUDAQ_SIM_FAULT_SPURIOUSWAKE;
+    if (spurious)
+        timeoutMs = std::max(1u, timeoutMs / 4);
+    else if (faults_ & HUDAQ_SIM_FAULT_EARLYWAIT)
+        timeoutMs = std::max(1u, timeoutMs / 2);
     IrqWaiter waiter{clock_.now() + uint64_t(timeoutMs) * NsPerMs};
     irq_.add(&waiter);
     if (clock_.manual()) {
@@ -96,7 +112,7 @@ int CardModel::waitForIrq(uint32_t timeoutMs)
                 waiter.result = 0;
     }
     irq_.remove(&waiter);
-    return waiter.result;
+    return spurious && waiter.result == 0 ? 1 : waiter.result;
 }
 
 // ---- time ----
@@ -172,7 +188,7 @@ void CardModel::react(const RegisterWrite &write)
             prepareVideo();
             channel.start(clock_.now());
         }
-        else if (!run && channel.running())
+        else if (!run && channel.running() && !(write.reg == VideoControlB && faults_ & HUDAQ_SIM_FAULT_NOSTOP))
             channel.stop();
         break;
     }
@@ -183,7 +199,12 @@ void CardModel::react(const RegisterWrite &write)
             stopDma();
         break;
     case IrqAck:
-        updateOwned(IrqStatus, write.value, 0);
+        if (faults_ & HUDAQ_SIM_FAULT_NOACK)
+            break;
+        updateOwned(IrqStatus, faults_ & HUDAQ_SIM_FAULT_ACKBOTH && write.value & CardFrameBits
+                                   ? write.value | CardFrameBits
+                                   : write.value,
+                    0);
         break;
     case VideoIrqAck:
         updateOwned(VideoIrqStatus, write.value, 0);
@@ -240,7 +261,8 @@ void CardModel::produceFrame(int channel, uint64_t due)
     channels_[channel - 1].tick();
     if (channel == 2) {
         ++counters_.frames2;
-        raise(CardFrameCh2);
+        if (!(faults_ & HUDAQ_SIM_FAULT_STALL2))
+            raise(CardFrameCh2);
         return;
     }
     ++counters_.frames1;
@@ -254,23 +276,27 @@ void CardModel::produceFrame(int channel, uint64_t due)
     frameSize(sequence, &width, &height);
     setOwned(FrameFormat, frameFormat(width, height));
     setOwned(FrameId, id);
-    const bool dual = regs_.value(VideoControlA) & CardDualPixel;
+    const bool dual = regs_.value(VideoControlA) & CardDualPixel && !(faults_ & HUDAQ_SIM_FAULT_NODUAL);
     frames_.record({id, sequence, 1, width, height, config_.pattern, dual, int64_t(due)});
     raise(CardFrameCh1);
 }
 
 void CardModel::raise(uint32_t bits)
 {
-    if (faults_ & HUDAQ_SIM_FAULT_LOSTIRQ && ++lostIrqCount_ % 2 == 0) {
+    if (faults_ & HUDAQ_SIM_FAULT_LOSTIRQ && ++faultState_.lostIrqCount % 2 == 0) {
         ++counters_.irqsLost;
         return;
     }
-    updateOwned(IrqStatus, 0, bits);
-    if (bits & CardFrameBits)
-        updateOwned(VideoIrqStatus, 0, bits & CardFrameBits);
+    const uint32_t cleared = faults_ & HUDAQ_SIM_FAULT_SELFCLEAR ? CardFrameBits : 0;
+    updateOwned(IrqStatus, cleared, bits);
+    if (bits & CardFrameBits || cleared)
+        updateOwned(VideoIrqStatus, cleared, bits & CardFrameBits);
     ++counters_.irqsDelivered;
     setOwned(IrqStatusAux, uint32_t(counters_.irqsDelivered));
-    irq_.raise();
+    if (faults_ & HUDAQ_SIM_FAULT_ONEWAITER)
+        irq_.raiseFirst();
+    else
+        irq_.raise();
     irqWake_.notify_all();
 }
 
@@ -287,7 +313,8 @@ void CardModel::startDma()
     setOwned(DmaDone, 0);
     const uint64_t descriptor = uint64_t(regs_.value(DmaDescAddrHi)) << 32 | regs_.value(DmaDescAddrLo);
     const bool fetch = regs_.value(DmaSetup) & HUDAQ_SIM_DMA_SETUP_FETCH;
-    if (dma_.start(descriptor, fetch, now) != HUDAQ_SIM_DMA_PENDING) {
+    const DmaQuirks quirks{bool(faults_ & HUDAQ_SIM_FAULT_TAGIGNORED), bool(faults_ & HUDAQ_SIM_FAULT_NOCARRY)};
+    if (dma_.start(descriptor, fetch, now, quirks) != HUDAQ_SIM_DMA_PENDING) {
         ++counters_.dmaRejected;
         updateOwned(DmaStatus, HUDAQ_SIM_DMA_STATUS_BUSY | HUDAQ_SIM_DMA_STATUS_DONE,
                     HUDAQ_SIM_DMA_STATUS_ERROR);
@@ -295,9 +322,12 @@ void CardModel::startDma()
     }
     ++counters_.dmaStarted;
     updateOwned(DmaStatus, HUDAQ_SIM_DMA_STATUS_DONE | HUDAQ_SIM_DMA_STATUS_ERROR, HUDAQ_SIM_DMA_STATUS_BUSY);
-    const RecordedFrame *named = frames_.find(dma_.request().frameId);
+    const uint32_t wanted = dma_.request().frameId - (faults_ & HUDAQ_SIM_FAULT_WRONGFRAME ? 1 : 0);
+    const RecordedFrame *named = frames_.find(wanted);
     dmaFrame_ = named ? *named : frames_.current();
-    if (faults_ & HUDAQ_SIM_FAULT_DMAHANG)
+    ++faultState_.dmaAccepted;
+    if (faults_ & HUDAQ_SIM_FAULT_DMAHANG ||
+        (faults_ & HUDAQ_SIM_FAULT_DMADROP && faultState_.dmaAccepted % HUDAQ_SIM_DMA_DROP_EVERY == 0))
         return;
     if (faults_ & HUDAQ_SIM_FAULT_DMALATE) {
         dmaDueAt_ = now + uint64_t(HUDAQ_SIM_DMA_LATE_MS) * NsPerMs;
@@ -309,7 +339,16 @@ void CardModel::startDma()
 
 void CardModel::completeDma()
 {
-    dma_.complete(frames_.pixels(dmaFrame_), frameBytes(dmaFrame_.info), clock_.now());
+    int64_t countChange = 0;
+    if (faults_ & HUDAQ_SIM_FAULT_DMASHORT)
+        countChange = -int64_t(HUDAQ_SIM_DMA_FAULT_BYTES);
+    else if (faults_ & HUDAQ_SIM_FAULT_DMAOVER)
+        countChange = HUDAQ_SIM_DMA_FAULT_BYTES;
+    const uint64_t bytes = std::min<uint64_t>(dma_.request().byteCount, frameBytes(dmaFrame_.info));
+    unsigned char *written = dma_.complete(frames_.pixels(dmaFrame_), frameBytes(dmaFrame_.info), clock_.now(),
+                                           countChange);
+    if (config_.bitFlipRate > 0)
+        flipBits(written, bytes);
     dmaDueAt_ = Never;
     ++counters_.dmaCompleted;
     // The pixels are in place before DMA_DONE shows it.
@@ -326,8 +365,31 @@ void CardModel::stopDma()
         ++counters_.dmaAborted;
         dmaDueAt_ = Never;
     }
-    setOwned(DmaDone, 0);
+    if (!(faults_ & HUDAQ_SIM_FAULT_DONESTUCK))
+        setOwned(DmaDone, 0);
     updateOwned(DmaStatus, HUDAQ_SIM_DMA_STATUS_BUSY, 0);
+}
+
+uint64_t CardModel::nextFlipGap()
+{
+    // Gaps between flipped bits of a Bernoulli stream are geometric.
+    uint64_t &x = faultState_.flipRandom;
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    const double u = (double(x >> 11) + 0.5) / double(1ull << 53);
+    return uint64_t(std::floor(std::log(u) / std::log1p(-config_.bitFlipRate)));
+}
+
+void CardModel::flipBits(unsigned char *destination, uint64_t bytes)
+{
+    if (bytes <= StampBytes)
+        return;
+    const uint64_t bits = (bytes - StampBytes) * 8;
+    uint64_t at = faultState_.bitsToNextFlip;
+    for (; at < bits; at += nextFlipGap() + 1)
+        destination[StampBytes + at / 8] ^= uint8_t(1u << (at % 8));
+    faultState_.bitsToNextFlip = at - bits;
 }
 
 // ---- control ----
@@ -436,7 +498,7 @@ void CardModel::setFaults(uint32_t faults)
     std::lock_guard lock(mutex_);
     look();
     if (faults & HUDAQ_SIM_FAULT_LOSTIRQ && !(faults_ & HUDAQ_SIM_FAULT_LOSTIRQ))
-        lostIrqCount_ = 0;
+        faultState_.lostIrqCount = 0;
     faults_ = faults;
 }
 

@@ -100,7 +100,17 @@ private:
     uint32_t autoAdvanceThreads_ = 0;
     uint64_t dmaDueAt_ = Never;
     RecordedFrame dmaFrame_{};
-    uint32_t lostIrqCount_ = 0;
+    // The faults' own state, in one block: counts and the bit-flip stream.
+    struct FaultState {
+        uint32_t lostIrqCount = 0;
+        uint64_t dmaAccepted = 0;
+        uint64_t bitsToNextFlip = 0;
+        uint64_t flipRandom = 0x9E3779B97F4A7C15ull;
+    };
+    FaultState faultState_;
+    // Flips bits of the bytes a completed transfer wrote behind the stamp.
+    void flipBits(unsigned char *destination, uint64_t bytes);
+    uint64_t nextFlipGap();
     HudaqSimCounters counters_{};
     bool closed_ = false;
     std::thread thread_;

@@ -12,6 +12,7 @@ struct Table {
     std::mutex mutex;
     std::map<HUDAQHANDLE, CardPtr> cards;
     HUDAQHANDLE last = 0;
+    bool closedBefore = false;
 };
 
 Table &table()
@@ -50,7 +51,25 @@ CardPtr removeCard(HUDAQHANDLE handle)
         return nullptr;
     CardPtr card = std::move(it->second);
     t.cards.erase(it);
+    t.closedBefore = true;
     return card;
+}
+
+bool cardClosedBefore()
+{
+    Table &t = table();
+    std::lock_guard lock(t.mutex);
+    return t.closedBefore;
+}
+
+bool anyCardHasFault(uint32_t faults)
+{
+    Table &t = table();
+    std::lock_guard lock(t.mutex);
+    for (const auto &[handle, card] : t.cards)
+        if (card->faults() & faults)
+            return true;
+    return false;
 }
 
 }  // namespace hudaqsim

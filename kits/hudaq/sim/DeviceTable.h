@@ -20,6 +20,11 @@ CardPtr findCard(HUDAQHANDLE handle);
 // Takes the card out of the table; null if it was not there.
 CardPtr removeCard(HUDAQHANDLE handle);
 
+// Whether a card was closed before in this process (the noreopen fault).
+bool cardClosedBefore();
+// Whether any open card has one of the faults (for calls on no card).
+bool anyCardHasFault(uint32_t faults);
+
 // Calls call(card) for an open handle, else gives failure; no exception gets
 // past it, since the callers are C entry points.
 template <typename R, typename F>

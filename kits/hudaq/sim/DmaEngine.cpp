@@ -40,7 +40,7 @@ unsigned char *DmaEngine::translate(uint64_t bus, uint64_t bytes) const
     return host_ + (bus - bus_);
 }
 
-HudaqSimDmaOutcome DmaEngine::start(uint64_t descriptorBus, bool fetchEnabled, uint64_t now)
+HudaqSimDmaOutcome DmaEngine::start(uint64_t descriptorBus, bool fetchEnabled, uint64_t now, DmaQuirks quirks)
 {
     HudaqSimDescriptorRecord record{};
     record.busAddress = descriptorBus;
@@ -54,9 +54,9 @@ HudaqSimDmaOutcome DmaEngine::start(uint64_t descriptorBus, bool fetchEnabled, u
         record.outcome = HUDAQ_SIM_DMA_BAD_DESCRIPTOR;
     else {
         std::memcpy(record.words, descriptor, sizeof record.words);
-        const uint64_t destination =
-            uint64_t(record.words[WordDestHi]) << 32 | record.words[WordDestLo];
-        if (record.words[WordTag] != CardDescriptorTag)
+        const uint64_t high = quirks.noCarry ? descriptorBus >> 32 : record.words[WordDestHi];
+        const uint64_t destination = high << 32 | record.words[WordDestLo];
+        if (record.words[WordTag] != CardDescriptorTag && !quirks.ignoreTag)
             record.outcome = HUDAQ_SIM_DMA_BAD_TAG;
         else if (!translate(destination, record.words[WordByteCount]))
             record.outcome = HUDAQ_SIM_DMA_BAD_DESTINATION;
@@ -74,11 +74,19 @@ HudaqSimDmaOutcome DmaEngine::start(uint64_t descriptorBus, bool fetchEnabled, u
     return record.outcome;
 }
 
-void DmaEngine::complete(const void *pixels, uint64_t bytes, uint64_t now)
+unsigned char *DmaEngine::complete(const void *pixels, uint64_t bytes, uint64_t now, int64_t countChange)
 {
-    const uint64_t count = std::min<uint64_t>(request_.byteCount, bytes);
-    std::memcpy(translate(request_.destination, request_.byteCount), pixels, count);
+    uint64_t count = std::min<uint64_t>(request_.byteCount, bytes);
+    if (countChange < 0)
+        count -= std::min<uint64_t>(count, uint64_t(-countChange));
+    unsigned char *destination = translate(request_.destination, request_.byteCount);
+    std::memcpy(destination, pixels, count);
+    if (countChange > 0) {
+        if (unsigned char *beyond = translate(request_.destination + request_.byteCount, uint64_t(countChange)))
+            std::memset(beyond, HUDAQ_SIM_PIXEL_PAD, size_t(countChange));
+    }
     finish(HUDAQ_SIM_DMA_COMPLETED, now);
+    return destination;
 }
 
 void DmaEngine::abort(uint64_t now) { finish(HUDAQ_SIM_DMA_ABORTED, now); }

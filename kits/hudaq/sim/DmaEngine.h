@@ -19,6 +19,13 @@ struct DmaRequest {
     uint64_t destination;  // bus address
 };
 
+// How a faulty card reads a descriptor: without checking the tag, or with
+// the destination's high word taken from the descriptor's own address.
+struct DmaQuirks {
+    bool ignoreTag = false;
+    bool noCarry = false;
+};
+
 class DmaEngine {
 public:
     // Maps the buffer; throws std::bad_alloc when it cannot.
@@ -37,13 +44,16 @@ public:
     // Reads and checks the descriptor at descriptorBus and logs it. Returns
     // HUDAQ_SIM_DMA_PENDING when the transfer is accepted (request() then
     // holds it), else the reason; a running transfer must have been ended.
-    HudaqSimDmaOutcome start(uint64_t descriptorBus, bool fetchEnabled, uint64_t now);
+    HudaqSimDmaOutcome start(uint64_t descriptorBus, bool fetchEnabled, uint64_t now, DmaQuirks quirks = {});
     bool busy() const { return busy_; }
     const DmaRequest &request() const { return request_; }
 
     // Copies min(byteCount, bytes) of the pixels to the destination and ends
-    // the transfer as completed.
-    void complete(const void *pixels, uint64_t bytes, uint64_t now);
+    // the transfer as completed; returns the destination. countChange (a
+    // faulty card's) leaves that many bytes at the end unwritten when
+    // negative, and writes that many beyond byteCount when positive and the
+    // buffer reaches.
+    unsigned char *complete(const void *pixels, uint64_t bytes, uint64_t now, int64_t countChange = 0);
     // Ends a running transfer without writing anything.
     void abort(uint64_t now);
 

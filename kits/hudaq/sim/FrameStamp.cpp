@@ -7,12 +7,14 @@ static_assert(HUDAQ_SIM_STAMP_MAGIC == stamp::StampMagic);
 
 namespace hudaqsim {
 
+stamp::StampFields stampFieldsOf(const HudaqSimFrameInfo &info)
+{
+    return {info.frameId, info.channel, info.width, info.height, uint32_t(uint64_t(info.timeNs) / 1000000)};
+}
+
 void writeStamp(uint32_t *pixels, const HudaqSimFrameInfo &info, const StampSums &sums)
 {
-    stamp::writeStamp(pixels,
-                      {info.frameId, info.channel, info.width, info.height,
-                       uint32_t(uint64_t(info.timeNs) / 1000000)},
-                      sums);
+    stamp::writeStamp(pixels, stampFieldsOf(info), sums);
 }
 
 HudaqSimStampCheck readStamp(const uint32_t *pixels, uint32_t width, uint32_t height,

@@ -14,6 +14,8 @@ using stamp::addRow;
 using stamp::rowSums;
 using stamp::StampSums;
 
+// The stamp's first eight fields of info.
+stamp::StampFields stampFieldsOf(const HudaqSimFrameInfo &info);
 // Writes the stamp of info, with the frame's sums, over the first words.
 void writeStamp(uint32_t *pixels, const HudaqSimFrameInfo &info, const StampSums &sums);
 

@@ -17,6 +17,15 @@ void IrqLine::answer(int result, uint64_t until)
             w->result = result;
 }
 
+void IrqLine::raiseFirst()
+{
+    for (IrqWaiter *w : waiters_)
+        if (w->result == IrqWaiter::Pending) {
+            w->result = 1;
+            return;
+        }
+}
+
 size_t IrqLine::pending() const
 {
     return size_t(std::count_if(waiters_.begin(), waiters_.end(),

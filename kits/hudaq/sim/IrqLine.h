@@ -24,6 +24,8 @@ public:
     void remove(IrqWaiter *waiter);
 
     void raise() { answer(1, UINT64_MAX); }
+    // Answers only the longest-waiting pending waiter (a faulty card's).
+    void raiseFirst();
     void expire(uint64_t now) { answer(0, now); }
     void close() { answer(-1, UINT64_MAX); }
 

@@ -6,6 +6,7 @@
 #include "hudaq_sim_control.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <iterator>
 
 namespace hudaqsim {
@@ -15,6 +16,7 @@ namespace {
 constexpr uint64_t MaxRateMilliHz = 1000000;  // 1000 frames per second
 constexpr uint32_t DescriptorBytes = 32;
 constexpr uint64_t MiB = 1ull << 20;
+constexpr double MaxBitFlipRate = 0.01;
 
 std::string_view trim(std::string_view s)
 {
@@ -78,12 +80,25 @@ std::optional<uint64_t> parseHex(std::string_view s)
 
 std::optional<uint32_t> parsePattern(std::string_view s)
 {
-    constexpr std::string_view names[] = {"bars", "ramp", "checkers", "solid"};
-    static_assert(HUDAQ_SIM_PATTERN_BARS == 0 && HUDAQ_SIM_PATTERN_SOLID == 3);
+    constexpr std::string_view names[] = {"bars", "ramp", "checkers", "solid", "prbs"};
+    static_assert(HUDAQ_SIM_PATTERN_BARS == 0 && HUDAQ_SIM_PATTERN_PRBS == 4);
     for (uint32_t i = 0; i < std::size(names); ++i)
         if (s == names[i])
             return i;
     return std::nullopt;
+}
+
+// A rate such as 1e-6 or 0.0001, from 0 to MaxBitFlipRate.
+std::optional<double> parseBitFlipRate(std::string_view s)
+{
+    const std::string text(s);
+    if (text.empty() || text.find_first_not_of("0123456789.eE-+") != std::string::npos)
+        return std::nullopt;
+    char *end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(v >= 0 && v <= MaxBitFlipRate))
+        return std::nullopt;
+    return v;
 }
 
 std::string badValue(std::string_view key, std::string_view value, std::string_view expected)
@@ -117,7 +132,7 @@ bool apply(SimConfig &c, std::string_view key, std::string_view value, std::stri
     } else if (key == "pattern") {
         const auto v = parsePattern(value);
         if (!v)
-            return fail("bars, ramp, checkers or solid");
+            return fail("bars, ramp, checkers, solid or prbs");
         c.pattern = *v;
     } else if (key == "bandwidth") {
         const auto v = parseRange(value, 1, 1000000);
@@ -145,6 +160,11 @@ bool apply(SimConfig &c, std::string_view key, std::string_view value, std::stri
         if (!v)
             return fail("a whole number of frames from 1 to 1000000");
         c.resizeEvery = uint32_t(*v);
+    } else if (key == "bitflip") {
+        const auto v = parseBitFlipRate(value);
+        if (!v)
+            return fail("a rate of flipped bits from 0 to 0.01, such as 1e-6");
+        c.bitFlipRate = *v;
     } else if (key == "clock") {
         if (value != "real" && value != "manual")
             return fail("real or manual");
@@ -152,7 +172,7 @@ bool apply(SimConfig &c, std::string_view key, std::string_view value, std::stri
     } else {
         *error = "HUDAQ_SIM: unknown key " + quoted(key) +
                  " (known: width, height, rate1, rate2, pattern, bandwidth, buffer, busaddr, "
-                 "fault, resizeevery, clock)";
+                 "fault, resizeevery, bitflip, clock)";
         return false;
     }
     return true;

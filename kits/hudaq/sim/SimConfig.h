@@ -20,6 +20,7 @@ struct SimConfig {
     uint64_t busAddress = 0x280000000ull;
     uint32_t faults = 0;
     uint32_t resizeEvery = 30;
+    double bitFlipRate = 0;  // bits flipped per bit a transfer writes behind the stamp
     bool manualClock = false;
 };
 

@@ -20,6 +20,16 @@ constexpr FaultName faultNames[] = {
     {"dmalate", HUDAQ_SIM_FAULT_DMALATE},   {"wrongid", HUDAQ_SIM_FAULT_WRONGID},
     {"stuckid", HUDAQ_SIM_FAULT_STUCKID},   {"resize", HUDAQ_SIM_FAULT_RESIZE},
     {"lostirq", HUDAQ_SIM_FAULT_LOSTIRQ},   {"oversize", HUDAQ_SIM_FAULT_OVERSIZE},
+    {"smallregion", HUDAQ_SIM_FAULT_SMALLREGION}, {"badhandle", HUDAQ_SIM_FAULT_BADHANDLE},
+    {"earlywait", HUDAQ_SIM_FAULT_EARLYWAIT},     {"spuriouswake", HUDAQ_SIM_FAULT_SPURIOUSWAKE},
+    {"noreopen", HUDAQ_SIM_FAULT_NOREOPEN},       {"stall2", HUDAQ_SIM_FAULT_STALL2},
+    {"nostop", HUDAQ_SIM_FAULT_NOSTOP},           {"selfclear", HUDAQ_SIM_FAULT_SELFCLEAR},
+    {"noack", HUDAQ_SIM_FAULT_NOACK},             {"ackboth", HUDAQ_SIM_FAULT_ACKBOTH},
+    {"dmashort", HUDAQ_SIM_FAULT_DMASHORT},       {"dmaover", HUDAQ_SIM_FAULT_DMAOVER},
+    {"wrongframe", HUDAQ_SIM_FAULT_WRONGFRAME},   {"donestuck", HUDAQ_SIM_FAULT_DONESTUCK},
+    {"tagignored", HUDAQ_SIM_FAULT_TAGIGNORED},   {"nocarry", HUDAQ_SIM_FAULT_NOCARRY},
+    {"dmadrop", HUDAQ_SIM_FAULT_DMADROP},         {"onewaiter", HUDAQ_SIM_FAULT_ONEWAITER},
+    {"nodual", HUDAQ_SIM_FAULT_NODUAL},           {"leakmap", HUDAQ_SIM_FAULT_LEAKMAP},
 };
 
 std::string knownNames()

@@ -3,6 +3,7 @@
 
 #include "FrameStamp.h"
 #include "GlyphFont.h"
+#include "kits/stamp/Prbs31.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -168,11 +169,44 @@ void drawCaption(const HudaqSimFrameInfo &f, const Caption &caption, uint32_t *p
 bool validFrame(const HudaqSimFrameInfo &info)
 {
     return info.width >= HUDAQ_SIM_STAMP_WORDS && info.width <= 65535 && info.height >= 1 &&
-           info.height <= 65535 && info.pattern <= HUDAQ_SIM_PATTERN_SOLID;
+           info.height <= 65535 && info.pattern <= HUDAQ_SIM_PATTERN_PRBS;
 }
+
+stamp::StampFields stampExtension(const HudaqSimFrameInfo &info)
+{
+    stamp::StampFields fields;
+    fields.extended = info.width >= stamp::StampExtendedWords;
+    fields.flags = (info.dualPixel ? stamp::StampDualPixel : 0) |
+                   (info.pattern == HUDAQ_SIM_PATTERN_PRBS ? stamp::StampPrbsPayload : 0);
+    fields.seed = info.pattern == HUDAQ_SIM_PATTERN_PRBS ? stamp::prbsSeed(info.frameId ^ info.sequence << 16) : 0;
+    return fields;
+}
+
+namespace {
+
+// Test equipment's payload: no caption, every word behind the stamp known
+// from its seed.
+void prbsFrame(const HudaqSimFrameInfo &info, const stamp::StampFields &extension, uint32_t *pixels)
+{
+    const size_t words = size_t(info.width) * info.height;
+    const size_t from = extension.extended ? stamp::StampExtendedWords : HUDAQ_SIM_STAMP_WORDS;
+    std::fill_n(pixels, std::min(words, from), 0);
+    if (words > from)
+        stamp::fillPrbs(pixels + from, words - from, extension.seed);
+    if (extension.extended)
+        stamp::writeStampExtension(pixels, extension);
+    stamp::stampFrame(pixels, stampFieldsOf(info));
+}
+
+}  // namespace
 
 void renderFrame(const HudaqSimFrameInfo &info, uint32_t *pixels)
 {
+    const stamp::StampFields extension = stampExtension(info);
+    if (info.pattern == HUDAQ_SIM_PATTERN_PRBS) {
+        prbsFrame(info, extension, pixels);
+        return;
+    }
     const Caption caption(info);
     FrameSums sums(info, caption);
     switch (info.pattern) {
@@ -190,6 +224,8 @@ void renderFrame(const HudaqSimFrameInfo &info, uint32_t *pixels)
         break;
     }
     drawCaption(info, caption, pixels);
+    if (extension.extended)
+        stamp::writeStampExtension(pixels, extension);
     writeStamp(pixels, info, sums.finish(pixels, info.height));
 }
 

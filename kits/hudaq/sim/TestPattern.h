@@ -4,6 +4,7 @@
 // the caption a person reads and the stamp a test reads.
 
 #include "hudaq_sim_control.h"
+#include "kits/stamp/FrameStamp.h"
 
 #include <cstdint>
 
@@ -11,6 +12,9 @@ namespace hudaqsim {
 
 // Whether info describes a picture that can be rendered (size, pattern).
 bool validFrame(const HudaqSimFrameInfo &info);
+
+// The stamp's extension of the frame (dual pixel, the prbs pattern's seed).
+stamp::StampFields stampExtension(const HudaqSimFrameInfo &info);
 
 // Fills width * height words.
 void renderFrame(const HudaqSimFrameInfo &info, uint32_t *pixels);

@@ -10,7 +10,9 @@
 #include "ErrorLine.h"
 #include "SimConfig.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <exception>
 #include <string>
 
@@ -37,7 +39,8 @@ HUDAQHANDLE HudaqOpenDevice(const char * /*name*/, int order, int /*flags*/)
             reportError(error);
             return 0;
         }
-        if (config->faults & HUDAQ_SIM_FAULT_NOCARD)
+        if (config->faults & HUDAQ_SIM_FAULT_NOCARD ||
+            (config->faults & HUDAQ_SIM_FAULT_NOREOPEN && cardClosedBefore()))
             return 0;
         return addCard(std::make_shared<CardModel>(*config));
     } catch (const std::bad_alloc &) {
@@ -71,7 +74,13 @@ int HudaqGetDMAinfo(HUDAQHANDLE h, uint64_t *busAddress, void **hostAddress, uin
 
 int HudaqWaitForIrq(HUDAQHANDLE h, uint32_t timeoutMs, int /*flags*/)
 {
-    return withCard(h, -1, [&](CardModel &card) { return card.waitForIrq(timeoutMs); });
+    const int result = withCard(h, -1, [&](CardModel &card) { return card.waitForIrq(timeoutMs); });
+    if (result < 0 && !findCard(h) && anyCardHasFault(HUDAQ_SIM_FAULT_BADHANDLE)) {
+        // The badhandle fault: a handle that is not open waits like one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return 0;
+    }
+    return result;
 }
 
 }  // extern "C"

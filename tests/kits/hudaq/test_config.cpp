@@ -48,6 +48,10 @@ TEST_F(Config, BadKeyOrValueGivesOneLineNamingItAndNoCard)
         {"fault=", "for fault"},
         {"resizeevery=0", "for resizeevery"},
         {"clock=slow", "for clock"},
+        {"bitflip=0.5", "for bitflip"},
+        {"bitflip=abc", "for bitflip"},
+        {"bitflip=-1e-6", "for bitflip"},
+        {"bitflip=1e-6x", "for bitflip"},
         {"width=4096,height=3072,buffer=16", "buffer"},
         {"busaddr=FFFFFFFFFFF00000", "busaddr"},
         // Line breaks and other control bytes in what is quoted stay escapes

@@ -3,6 +3,8 @@
 // rendering at most once per frame.
 
 #include "SimCardTest.h"
+#include "kits/stamp/FrameStamp.h"
+#include "kits/stamp/Prbs31.h"
 
 #include <algorithm>
 #include <vector>
@@ -150,4 +152,36 @@ TEST_F(Pictures, EachFrameIsRenderedOnceAndOnlyWhenTransferred)
     ASSERT_NE(transfer(id - 1, 64 * 48 * 4), nullptr);
     ASSERT_NE(transfer(id, 64 * 48 * 4), nullptr);
     EXPECT_EQ(counters().framesRendered, 2u) << "two frames taken in turns";
+}
+
+// The prbs pattern: behind the stamp and its extension, the PRBS-31 stream
+// of the seed the extension names; every frame a seed of its own.
+TEST(PicturePixels, PrbsPayloadFollowsTheSeedItsStampCarries)
+{
+    uint32_t previousSeed = 0;
+    for (uint32_t sequence : {5u, 6u}) {
+        const std::vector<uint32_t> pixels = render(frame(HUDAQ_SIM_PATTERN_PRBS, sequence));
+        stamp::StampFields fields;
+        ASSERT_EQ(stamp::readStamp(pixels.data(), W, H, &fields), stamp::StampCheck::Ok);
+        ASSERT_TRUE(fields.extended);
+        EXPECT_EQ(fields.flags, stamp::StampPrbsPayload);
+        EXPECT_NE(fields.seed, previousSeed);
+        previousSeed = fields.seed;
+        const size_t words = size_t(W) * H - stamp::StampExtendedWords;
+        EXPECT_EQ(stamp::prbsBitErrors(pixels.data() + stamp::StampExtendedWords, words, fields.seed), 0u);
+    }
+}
+
+// The other patterns carry the dual-pixel state in the extension, and no seed.
+TEST(PicturePixels, StampExtensionShowsDualPixel)
+{
+    for (uint32_t pattern : Patterns)
+        for (uint32_t dual : {0u, 1u}) {
+            stamp::StampFields fields;
+            ASSERT_EQ(stamp::readStamp(render(frame(pattern, 3, dual)).data(), W, H, &fields),
+                      stamp::StampCheck::Ok);
+            EXPECT_TRUE(fields.extended);
+            EXPECT_EQ(fields.flags, dual ? stamp::StampDualPixel : 0u) << "pattern " << pattern;
+            EXPECT_EQ(fields.seed, 0u);
+        }
 }
