@@ -8,6 +8,7 @@
 #include "CheckRun.h"
 #include "GrabberRegisters.h"
 #include "RegisterAccess.h"
+#include "StopSignals.h"
 #include "hudaq_sim_control.h"
 
 #include <signal.h>
@@ -90,6 +91,7 @@ TEST(CheckStop, StopSignalStopsVideoClosesTheCardAndCompletesTheResults)
     setRegisterObserver(&watch);
     std::ostringstream out, err;
     int exitCode = -1;
+    const check::StopSignals stopSignals;
     std::thread run([&] { exitCode = check::runCheck(options, out, err); });
     watch.waitForTransfers(TransfersBeforeStop);
     kill(getpid(), SIGINT);
