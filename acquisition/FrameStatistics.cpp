@@ -51,6 +51,7 @@ void FrameStatistics::beginRun()
     }
     lateLogged_.fill(false);
     haveFormat_ = false;
+    frameSize_.store(0, std::memory_order_relaxed);
     haveIdentifier_ = false;
     stuckCounted_ = 0;
     identifierAdvance_ = 0;
@@ -161,6 +162,7 @@ void FrameStatistics::frameFormat(FrameSize size)
              size.height);
     haveFormat_ = true;
     lastFormat_ = size;
+    frameSize_.store(uint64_t(size.width) << 32 | size.height, std::memory_order_relaxed);
 }
 
 void FrameStatistics::repeat(uint32_t frameId)
@@ -358,12 +360,23 @@ StatisticsSnapshot FrameStatistics::snapshot() const
     s.transfer = transfer_.summary();
     transfer_.bucketCounts(s.transferBuckets);
     s.cardIntervals = cardIntervals_.summary();
+    cardIntervals_.bucketCounts(s.cardIntervalBuckets);
     s.hostLatency = hostLatency_.summary();
+    hostLatency_.bucketCounts(s.hostLatencyBuckets);
+    const FrameSize size = frameSize();
+    s.frameWidth = size.width;
+    s.frameHeight = size.height;
     s.cardPeriodNs = cardPeriodNs_.load(std::memory_order_relaxed);
     for (int k = 0; k < FailureKindCount; ++k)
         s.failures[size_t(k)] = {failureCounts_[k].load(std::memory_order_relaxed),
                                  failureFirstNs_[k].load(std::memory_order_relaxed)};
     return s;
+}
+
+FrameSize FrameStatistics::frameSize() const
+{
+    const uint64_t size = frameSize_.load(std::memory_order_relaxed);
+    return {uint32_t(size >> 32), uint32_t(size)};
 }
 
 uint32_t FrameStatistics::interruptTimes(int channel, int64_t *times, uint32_t max) const

@@ -60,6 +60,9 @@ public:
 
     // ---- any thread ----
     StatisticsSnapshot snapshot() const;
+    // FRAME_FORMAT at the run's last poll, 0 x 0 before the first: cheaper
+    // than a snapshot.
+    FrameSize frameSize() const;
     // The last (at most max) interrupt times of channel 0 or 1, oldest first.
     uint32_t interruptTimes(int channel, int64_t *times, uint32_t max) const;
 
@@ -100,6 +103,7 @@ private:
     // The fetching thread's identifier bookkeeping.
     bool haveFormat_ = false;
     FrameSize lastFormat_{};
+    std::atomic<uint64_t> frameSize_{0};  // lastFormat_ for any thread: width << 32 | height
     bool haveIdentifier_ = false;
     uint32_t previousId_ = 0;
     uint32_t firstIrqCount_ = 0;

@@ -123,6 +123,18 @@ PartVerdict ratePart(const StatisticsSnapshot &s, const Thresholds &t, int chann
             Reason::Rate, measured, *expected, format("within %g %%", RateTolerance * 100)};
 }
 
+// One part per figure: the run's figure, the worst the baseline allows.
+void addRegression(std::vector<PartVerdict> &parts, const StatisticsSnapshot &s, const Thresholds::Baseline &b)
+{
+    for (const FigureComparison &c : compareRuns(b.figures, runFigures(figureInputs(s)), b.tolerances)) {
+        const FigureRow &row = figureRow(c.figure);
+        parts.push_back({VerdictPart::Regression, row.channel, c.worse ? Outcome::Fail : Outcome::Pass,
+                         regressionReason(c.figure), c.current, c.limit,
+                         format("baseline %.4g%s%s, tolerance %g %%", c.baseline, *row.unit ? " " : "", row.unit,
+                                c.tolerance * 100)});
+    }
+}
+
 struct ReasonText {
     const char *key;
     const char *text;  // %1$s figure, %2$s limit, as the part prints them
@@ -142,17 +154,31 @@ constexpr ReasonText ReasonTexts[] = {
     {"rate", "%s fps, expected %s fps"},
     {"no_rate_expected", "no rate expected"},
     {"result_not_written", "a result file not written"},
+    {"regression_fps1", "frames per second %s, at least %s"},
+    {"regression_fps2", "frames per second %s, at least %s"},
+    {"regression_transfer_median", "transfer time median %s ms, at most %s ms"},
+    {"regression_transfer_p99", "transfer time p99 %s ms, at most %s ms"},
+    {"regression_latency_p99", "host latency p99 %s ms, at most %s ms"},
+    {"regression_delayed", "frames delayed by the host per 1000 %s, at most %s"},
+    {"regression_failed", "failed frames per 1000 %s, at most %s"},
+    {"regression_missed", "frames never fetched per 1000 %s, at most %s"},
 };
-static_assert(std::size(ReasonTexts) == size_t(Reason::ResultNotWritten) + 1);
+static_assert(std::size(ReasonTexts) == size_t(Reason::RegressionMissed) + 1);
 
 std::string number(double value, Reason reason)
 {
     if (reason == Reason::Rate || reason == Reason::HostLatency)
         return format("%.2f", value);
+    if (isRegression(reason))
+        return format("%.4g", value);
     return format("%.0f", value);
 }
 
 }  // namespace
+
+Reason regressionReason(Figure figure) { return Reason(int(Reason::RegressionFps1) + int(figure)); }
+
+bool isRegression(Reason reason) { return reason >= Reason::RegressionFps1 && reason <= Reason::RegressionMissed; }
 
 uint64_t failedFrames(const StatisticsSnapshot &s)
 {
@@ -205,6 +231,8 @@ Verdict judge(const StatisticsSnapshot &s, const Thresholds &t, const RunEnding 
     verdict.parts.push_back(latencyPart(s, t));
     for (int channel = 1; channel <= 2; ++channel)
         verdict.parts.push_back(ratePart(s, t, channel));
+    if (t.baseline)
+        addRegression(verdict.parts, s, *t.baseline);
     return verdict;
 }
 
@@ -220,6 +248,8 @@ const char *verdictWord(const Verdict &verdict)
         return "NO CARD";
     case RunEnd::Interrupted:
         return "INTERRUPTED";
+    case RunEnd::BaselineRefused:
+        return "BASELINE REFUSED";
     default:
         break;
     }
@@ -241,7 +271,7 @@ const char *outcomeKey(Outcome outcome)
 
 const char *partKey(VerdictPart part)
 {
-    constexpr const char *keys[] = {"card", "delivery", "timing", "latency", "rates", "results", "info"};
+    constexpr const char *keys[] = {"card", "delivery", "timing", "latency", "rates", "results", "regression", "info"};
     static_assert(std::size(keys) == VerdictPartCount);
     return keys[size_t(part)];
 }
@@ -276,8 +306,13 @@ std::string endingText(const Verdict &verdict, const StatisticsSnapshot &s)
         return "stopped by a signal";
     case RunEnd::DeviceLibraryStuck:
         return "device library did not return from " + e.stuckCall;
+    case RunEnd::BaselineRefused:
+        return "baseline refused: " + e.refusal;
     case RunEnd::NoCard:
         break;
     }
     return "no card: " + e.noCardReason;
 }
+
+static_assert(int(Reason::RegressionMissed) - int(Reason::RegressionFps1) + 1 == FigureCount,
+              "one regression reason per figure");

@@ -56,6 +56,11 @@ struct StatisticsSnapshot {
     uint64_t cardPeriodNs = 0;
     DurationSummary transfer;
     std::array<uint32_t, LogHistogram::BucketCount> transferBuckets{};
+    std::array<uint32_t, LogHistogram::BucketCount> cardIntervalBuckets{};
+    std::array<uint32_t, LogHistogram::BucketCount> hostLatencyBuckets{};
+    // FRAME_FORMAT at the run's last poll; 0 x 0 before the first.
+    uint32_t frameWidth = 0;
+    uint32_t frameHeight = 0;
 
     std::array<FailureRecord, FailureKindCount> failures;
 

@@ -2,6 +2,7 @@
 #include "CheckRun.h"
 
 #include "Acquisition.h"
+#include "BaselineRun.h"
 #include "HudaqLibrary.h"
 #include "CheckLogging.h"
 #include "CheckReport.h"
@@ -12,6 +13,7 @@
 #include "OutputFile.h"
 #include "ResultFiles.h"
 #include "RunContext.h"
+#include "RunReportHtml.h"
 #include "StatisticsCsv.h"
 #include "StatusLine.h"
 #include "StopSignals.h"
@@ -48,7 +50,9 @@ struct Outputs {
     OutputFile frameLog;
     OutputFile junit;
     OutputFile metrics;  // the final metrics; the lab renews its own file while the run goes on
+    OutputFile report;
     LabReports lab;
+    std::optional<RunRecord> baseline;  // with --baseline
 };
 
 // An output that states the verdict: rendered from the final outcome once
@@ -76,6 +80,9 @@ std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &
          [&outputs](const CheckOutcome &outcome) { return junitXml(junitSuite(outcome, outputs.lab.start())); }},
         {"--metrics", options.metricsFile, outputs.metrics,
          [&outputs](const CheckOutcome &outcome) { return outputs.lab.finalText(outcome.snapshot, outcome.verdict); }},
+        // From the JSON's document: the report says what the JSON says.
+        {"--report", options.reportFile, outputs.report,
+         [&options](const CheckOutcome &outcome) { return runReportHtml(jsonText(outcome, options)); }},
     };
     std::vector<VerdictOutput> asked;
     for (VerdictOutput &output : all)
@@ -92,7 +99,29 @@ std::vector<ResultFile> resultFiles(const CheckOptions &options)
             {"--json", options.jsonFile},
             {"--frame-log", options.frameLogFile},
             {"--junit", options.junitFile},
-            {"--metrics", options.metricsFile}};
+            {"--metrics", options.metricsFile},
+            {"--report", options.reportFile}};
+}
+
+// The baseline, read before the card is touched: one of another schema or
+// card is refused at once; its frame size is held against the run's first
+// frame.
+bool readBaseline(const CheckOptions &options, Outputs &outputs, std::string &problem)
+{
+    if (options.baselineFile.empty())
+        return true;
+    outputs.baseline = readRunRecord(options.baselineFile, problem);
+    if (!outputs.baseline) {
+        problem = "--baseline: " + problem;
+        return false;
+    }
+    RunIdentity identity;
+    identity.card = cardName(hudaqLibraryName());
+    if (const auto why = incomparable(outputs.baseline->identity, identity)) {
+        problem = "--baseline: \"" + options.baselineFile + "\" is not compared: " + *why;
+        return false;
+    }
+    return true;
 }
 
 // Everything the run writes, made ready before the card is touched: a run
@@ -103,6 +132,8 @@ bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &
         problem = *refused;
         return false;
     }
+    if (!readBaseline(options, outputs, problem))
+        return false;
     const struct {
         const std::string &path;
         OutputFile &file;
@@ -112,7 +143,8 @@ bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &
                  {options.jsonFile, outputs.json, "--json", false},
                  {options.frameLogFile, outputs.frameLog, "--frame-log", true},
                  {options.junitFile, outputs.junit, "--junit", false},
-                 {options.metricsFile, outputs.metrics, "--metrics", false}};
+                 {options.metricsFile, outputs.metrics, "--metrics", false},
+                 {options.reportFile, outputs.report, "--report", false}};
     for (const auto &f : files) {
         if (!f.path.empty() && !f.file.open(f.path, f.keepOnAbort, problem)) {
             problem = std::string(f.option) + ": " + problem;
@@ -173,7 +205,19 @@ private:
 
 // Runs until the end the options set, the time bound or a stop signal; a
 // row and a status line a second.
-RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs &outputs)
+// Why the baseline is refused once the run's first frame shows its size.
+std::optional<std::string> baselineRefusal(const Outputs &outputs, const Acquisition &acquisition)
+{
+    const FrameSize size = acquisition.statistics().frameSize();
+    if (!outputs.baseline || size.width == 0)
+        return std::nullopt;
+    RunIdentity identity;
+    identity.width = size.width;
+    identity.height = size.height;
+    return incomparable(outputs.baseline->identity, identity);
+}
+
+RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs &outputs, RunSeries &series)
 {
     StatusLine status(options.quiet);
     TimeBound timeBound(options);
@@ -181,11 +225,21 @@ RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Out
     Clock::time_point nextReport = start + ReportInterval;
     Clock::time_point lastReport = start;
     StatisticsSnapshot last = acquisition.statistics().snapshot();
+    bool sizeChecked = !outputs.baseline;
     for (;;) {
         if (StopSignals::stopRequested()) {
             RunEnding interrupted;
             interrupted.end = RunEnd::Interrupted;
             return interrupted;
+        }
+        if (!sizeChecked) {
+            if (auto refusal = baselineRefusal(outputs, acquisition)) {
+                RunEnding refused;
+                refused.end = RunEnd::BaselineRefused;
+                refused.refusal = "\"" + options.baselineFile + "\" is not compared: " + *refusal;
+                return refused;
+            }
+            sizeChecked = acquisition.statistics().frameSize().width != 0;
         }
         const Clock::time_point now = Clock::now();
         const auto elapsed = now - start;
@@ -207,6 +261,7 @@ RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Out
             timeBound.measured(snapshot.channels[0].fps);
             if (outputs.csv.isOpen())
                 outputs.csv.write(statisticsCsvRow(snapshot));
+            series.add(snapshot);
             const double span = std::chrono::duration<double>(now - lastReport).count();
             Progress progress;
             progress.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
@@ -380,11 +435,14 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
             ending.noCardReason = outcome.noCardLines.empty() ? std::string() : outcome.noCardLines.back();
         } else {
             if (started)
-                ending = runUntilEnd(options, acquisition, outputs);
+                ending = runUntilEnd(options, acquisition, outputs, outcome.series);
+            if (ending.end == RunEnd::BaselineRefused)
+                err << "quorvel-check: --baseline: " << ending.refusal << "\n";
             else
                 LogMessage(Error, "The interrupt thread could not be started.").send();
             engineEnd = acquisition.stopVideo(options.dualPixel);
             outcome.snapshot = acquisition.statistics().snapshot();
+            outcome.series.add(outcome.snapshot);
             const EngineEnd lastEnd = acquisition.end();
             if (engineEnd.allEnded)
                 engineEnd = lastEnd;
@@ -394,7 +452,10 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
                 ending = stuckEnding(engineEnd);
         }
         acquisition.setFrameRecordSink(nullptr);
-        outcome.verdict = judge(outcome.snapshot, thresholdsOf(options), ending);
+        Thresholds thresholds = thresholdsOf(options);
+        if (outputs.baseline && ending.end != RunEnd::BaselineRefused)
+            thresholds.baseline = Thresholds::Baseline{runFigures(outputs.baseline->inputs), options.tolerances};
+        outcome.verdict = judge(outcome.snapshot, thresholds, ending);
         if (!engineEnd.allEnded)
             static_cast<void>(engine.release());
     }

@@ -5,6 +5,7 @@
 #include "CheckLogging.h"
 #include "CheckOptions.h"
 #include "CheckRun.h"
+#include "CompareCommand.h"
 #include "ExitCodes.h"
 #include "StopSignals.h"
 #include "CrashHandler.h"
@@ -20,6 +21,10 @@ QUORVEL_VERSION_NOTE(QUORVEL_FILE_VERSION, "quorvel-check");
 int main(int argc, char *argv[])
 {
     installCrashReportFilter();
+
+    // Two finished runs compared: no card, no log.
+    if (argc > 1 && std::string(argv[1]) == check::CompareCommandName)
+        return check::runCompare(argc - 1, argv + 1, std::cout, std::cerr);
 
     const check::ParsedCommandLine parsed = check::parseCommandLine(argc, argv, std::cout, std::cerr);
     if (!parsed.options)

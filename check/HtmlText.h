@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Text from outside (paths, host names, labels, the card's settings) as it
+// may stand in HTML or SVG, in an element or a quoted attribute: &, <, >,
+// " and ' escaped, control characters but tab and line feed dropped, and
+// bytes that are not UTF-8 replaced by U+FFFD.
+
+#include <string>
+#include <string_view>
+
+namespace check {
+
+std::string htmlText(std::string_view text);
+
+// Only the UTF-8 repair: every byte sequence that is not UTF-8 (overlong,
+// a surrogate, beyond U+10FFFF, cut short) becomes U+FFFD.
+std::string validUtf8(std::string_view text);
+
+}  // namespace check
