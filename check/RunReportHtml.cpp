@@ -105,6 +105,13 @@ std::string text(const json &value)
         return value.get<std::string>();
     if (value.is_null())
         return "";
+    // Labels, tolerances: "name=value, ..." as given.
+    if (value.is_object()) {
+        std::string pairs;
+        for (const auto &[key, item] : value.items())
+            pairs += (pairs.empty() ? "" : ", ") + key + "=" + text(item);
+        return pairs;
+    }
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

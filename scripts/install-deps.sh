@@ -20,6 +20,8 @@ packages=(
   libcurl4-openssl-dev prometheus prometheus-pushgateway prometheus-node-exporter curl
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+  # quorvel-check's HTML report opened in a real browser and validated.
+  chromium tidy
   dpkg-dev binutils lintian desktop-file-utils appstream
   python3
   mingw-w64 wine googletest zip
