@@ -105,12 +105,26 @@ TEST(CheckEnds, ARunByFramesOnAHungTransferEndsByItsDefaultBound)
     EXPECT_EQ(result["exit_code"], 1);
 }
 
-TEST(CheckEnds, SigtermBeforeTheGoalIsExitFourWithTheVerdictSoFar)
+struct SignalCase {
+    const char *name;
+    int number;
+};
+
+void PrintTo(const SignalCase &c, std::ostream *out) { *out << c.name; }
+
+class CheckStopSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// Each stop signal ends a run as SIGTERM does: exit 4, the verdict so far
+// in every output, nothing temporary left.
+TEST_P(CheckStopSignal, BeforeTheGoalIsExitFourWithTheVerdictSoFarInEveryOutput)
 {
     ScratchDirectory dir;
-    CheckProcess process(dir, {"--frames", "100000", "--json", "run.json", "--quiet"}, CalmCard);
+    CheckProcess process(dir,
+                         {"--frames", "100000", "--json", "run.json", "--junit", "run.xml", "--metrics", "run.prom",
+                          "--csv", "run.csv", "--frame-log", "frames.csv", "--quiet"},
+                         CalmCard);
     ASSERT_TRUE(process.waitForLog("Loading frame #", LogTimeout));
-    process.signal(SIGTERM);
+    process.signal(GetParam().number);
     const CheckEnd end = process.wait(RunTimeout);
     ASSERT_TRUE(end.exited) << end.err;
     EXPECT_EQ(end.exitCode, 4) << end.out;
@@ -120,6 +134,79 @@ TEST(CheckEnds, SigtermBeforeTheGoalIsExitFourWithTheVerdictSoFar)
     EXPECT_EQ(result["verdict"], "interrupted");
     EXPECT_EQ(result["exit_code"], 4);
     EXPECT_FALSE(result["parts"].empty());
+    const std::string junit = readTextFile(dir / "run.xml");
+    EXPECT_TRUE(contains(junit, "stopped by a signal")) << junit;
+    const std::string metrics = readTextFile(dir / "run.prom");
+    EXPECT_TRUE(contains(metrics, "\nquorvel_check_passed 0\n")) << metrics;
+    EXPECT_TRUE(contains(metrics, "\nquorvel_check_running 0\n")) << metrics;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"frames.csv", "log", "run.csv", "run.json", "run.prom",
+                                                        "run.xml", "stderr.txt", "stdout.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CheckStopSignal,
+                         ::testing::Values(SignalCase{"sigterm", SIGTERM}, SignalCase{"sigint", SIGINT},
+                                           SignalCase{"sighup", SIGHUP}, SignalCase{"sigquit", SIGQUIT},
+                                           SignalCase{"sigpipe", SIGPIPE}),
+                         [](const ::testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
+
+struct UsageCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    const char *said;  // on standard error
+};
+
+void PrintTo(const UsageCase &c, std::ostream *out) { *out << c.name; }
+
+class CheckUsageError : public ::testing::TestWithParam<UsageCase> {};
+
+// A run refused writes nothing at all: no log, no store folder, no
+// metrics, no temporary file, whichever rule refused it.
+TEST_P(CheckUsageError, WritesNothingAtAll)
+{
+    const UsageCase &c = GetParam();
+    ScratchDirectory dir;
+    std::filesystem::create_directory(dir / "taken");
+    std::vector<std::string> arguments = {"--log-dir", "logs", "--store", "frames", "--metrics", "run.prom",
+                                          "--json", "run.json", "--quiet"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CheckEnd end = runCheckProcess(dir, arguments, CalmCard);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 2) << end.out << end.err;
+    EXPECT_TRUE(contains(end.err, c.said)) << end.err;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"stderr.txt", "stdout.txt", "taken"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, CheckUsageError,
+    ::testing::Values(UsageCase{"bad_value", {"--frames", "0"}, "--frames"},
+                      UsageCase{"result_is_a_directory", {"--csv", "taken"}, "\"taken\" is a directory"},
+                      UsageCase{"two_outputs_one_file", {"--junit", "run.json"}, "name the same file"},
+                      UsageCase{"result_is_the_log", {"--csv", "logs/Quorvel_check00.log"},
+                                "--csv and the log name the same file"},
+                      UsageCase{"result_in_a_missing_folder", {"--junit", "none/run.xml"},
+                                "--junit: cannot write \"none/run.xml\""}),
+    [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
+
+// A result name that is a link keeps its link: the file it leads to takes
+// the result.
+TEST(CheckResultLinks, ALinkIsNeverReplacedByTheResult)
+{
+    ScratchDirectory dir;
+    std::filesystem::create_directory(dir / "results");
+    writeTextFile(dir / "results" / "old.json", "{}");
+    std::filesystem::create_symlink("results/old.json", dir / "run.json");
+    std::filesystem::create_symlink("results/new.xml", dir / "run.xml");
+    const CheckEnd end = runCheckProcess(dir, {"--frames", "5", "--json", "run.json", "--junit", "run.xml", "--quiet"},
+                                         CalmCard);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.out << end.err;
+    for (const char *link : {"run.json", "run.xml"}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / link)) << link;
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / link)) << link;
+    }
+    EXPECT_EQ(readJson(dir / "results" / "old.json")["verdict"], "pass");
+    EXPECT_TRUE(contains(readTextFile(dir / "results" / "new.xml"), "<testsuites"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "results"), {}), 2) << "nothing temporary left";
 }
 
 TEST(CheckEnds, TheLoadersReasonIsOnStandardErrorWithoutACard)
