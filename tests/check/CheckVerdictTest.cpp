@@ -398,6 +398,9 @@ TEST_P(CheckCommit, AFullDiskFailsTheResultsInTheExitCodeEveryOtherOutputAndTheP
                 resultsFailed = resultsFailed || (part["part"] == "results" && part["outcome"] == "fail");
             EXPECT_TRUE(resultsFailed) << result["parts"].dump(2);
         } else if (output.option == std::string("--junit")) {
+            const CommandEnd valid = runCommand(
+                {XMLLINT_PROGRAM, "--noout", "--schema", JUNIT_SCHEMA, (dir / output.name).string()});
+            EXPECT_EQ(valid.exitCode, 0) << valid.output;
             const std::size_t results = text.find("<testcase name=\"results\"");
             ASSERT_NE(results, std::string::npos) << text;
             EXPECT_LT(text.find("<failure", results), text.find("</testcase>", results)) << text;
