@@ -2,6 +2,7 @@
 #include "CheckReport.h"
 
 #include "ExitCodes.h"
+#include "JsonStrings.h"
 #include "RunReport.h"
 #include "logging/LogMessage.h"
 
@@ -364,6 +365,7 @@ std::string jsonText(const CheckOutcome &outcome, const CheckOptions &options)
         document["series"] = seriesJson(outcome.series);
         document["distributions"] = distributionsJson(s);
     }
+    encodeInvalidStrings(document);
     return document.dump(2) + "\n";
 }
 

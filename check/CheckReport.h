@@ -16,8 +16,10 @@
 
 namespace check {
 
-// The JSON's layout; raised whenever a key changes.
-inline constexpr int JsonSchemaVersion = 3;
+// The JSON's layout; raised whenever a key changes (3: percent_encoded;
+// 4: frame_size, series, distributions, the command line, the report's
+// and the baseline's options).
+inline constexpr int JsonSchemaVersion = 4;
 
 struct CheckOutcome {
     Verdict verdict;

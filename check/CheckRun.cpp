@@ -63,6 +63,9 @@ struct VerdictOutput {
     const std::string &path;
     OutputFile &file;
     std::function<std::string(const CheckOutcome &)> render;
+    // Written by this run while it went on (saying it runs): removed when
+    // the final text cannot take its place.
+    bool renewed = false;
     bool staged = false;  // rendered from the outcome as it stands, sealed
     bool named = false;
     bool failed = false;
@@ -79,7 +82,8 @@ std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &
         {"--junit", options.junitFile, outputs.junit,
          [&outputs](const CheckOutcome &outcome) { return junitXml(junitSuite(outcome, outputs.lab.start())); }},
         {"--metrics", options.metricsFile, outputs.metrics,
-         [&outputs](const CheckOutcome &outcome) { return outputs.lab.finalText(outcome.snapshot, outcome.verdict); }},
+         [&outputs](const CheckOutcome &outcome) { return outputs.lab.finalText(outcome.snapshot, outcome.verdict); },
+         true},
         // From the JSON's document: the report says what the JSON says.
         {"--report", options.reportFile, outputs.report,
          [&options](const CheckOutcome &outcome) { return runReportHtml(jsonText(outcome, options)); }},
@@ -128,9 +132,16 @@ bool readBaseline(const CheckOptions &options, Outputs &outputs, std::string &pr
 // that cannot write its results does not start.
 bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &problem)
 {
-    if (const auto refused = checkResultFiles(resultFiles(options))) {
+    const std::vector<ResultFile> named = resultFiles(options);
+    if (const auto refused = checkResultFiles(named)) {
         problem = *refused;
         return false;
+    }
+    for (const ResultFile &file : named) {
+        if (!file.path.empty() && isCheckLogFile(options.logDirectory, file.path)) {
+            problem = file.option + " and the log name the same file \"" + file.path + "\"";
+            return false;
+        }
     }
     if (!readBaseline(options, outputs, problem))
         return false;
@@ -320,6 +331,10 @@ bool oneFailed(std::vector<VerdictOutput> &outputs, CheckOutcome &outcome, std::
         if (step(output, problem))
             continue;
         output.failed = true;
+        if (output.renewed) {
+            std::error_code ignored;
+            std::filesystem::remove(resolvedResultPath(output.path), ignored);
+        }
         resultNotWritten(std::string(output.option) + ": " + problem, outcome.verdict, err);
         return true;
     }
@@ -467,6 +482,8 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
     // the verdict.
     commit(outputs.csv, outcome.verdict, err);
     commit(outputs.frameLog, outcome.verdict, err);
+    if (const auto logProblem = checkLogProblem())
+        resultNotWritten(*logProblem, outcome.verdict, err);
     // Then everything that states the verdict, from that one verdict.
     std::vector<VerdictOutput> stating = verdictOutputs(options, outputs);
     commitVerdictOutputs(stating, outcome, err, [&] {

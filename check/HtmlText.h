@@ -12,8 +12,4 @@ namespace check {
 
 std::string htmlText(std::string_view text);
 
-// Only the UTF-8 repair: every byte sequence that is not UTF-8 (overlong,
-// a surrogate, beyond U+10FFFF, cut short) becomes U+FFFD.
-std::string validUtf8(std::string_view text);
-
 }  // namespace check

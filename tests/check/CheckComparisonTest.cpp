@@ -64,9 +64,11 @@ TEST_P(ToleranceEdge, WorseOnlyBeyondTheTolerance)
     EXPECT_EQ(of(all, c.figure).worse, c.worse);
     EXPECT_DOUBLE_EQ(of(all, c.figure).baseline, c.baseline);
     EXPECT_DOUBLE_EQ(of(all, c.figure).current, c.current);
-    for (const FigureComparison &other : all)
-        if (other.figure != c.figure)
+    for (const FigureComparison &other : all) {
+        if (other.figure != c.figure) {
             EXPECT_FALSE(other.worse) << figureRow(other.figure).key;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,15 +212,15 @@ TEST_P(RefusedBaseline, SaysWhy)
 INSTANTIATE_TEST_SUITE_P(
     Documents, RefusedBaseline,
     ::testing::Values(RefusedJson{"not_json", "{\"program\":", "is not JSON"},
-                      RefusedJson{"another_program", "{\"program\":\"other\",\"schema_version\":3}",
+                      RefusedJson{"another_program", "{\"program\":\"other\",\"schema_version\":4}",
                                   "not the JSON of a quorvel-check run"},
-                      RefusedJson{"older_schema", "{\"program\":\"quorvel-check\",\"schema_version\":2}",
-                                  "has schema version 2, this quorvel-check reads 3"},
+                      RefusedJson{"older_schema", "{\"program\":\"quorvel-check\",\"schema_version\":3}",
+                                  "has schema version 3, this quorvel-check reads 4"},
                       RefusedJson{"no_schema", "{\"program\":\"quorvel-check\"}", "has schema version none"},
-                      RefusedJson{"no_card", "{\"program\":\"quorvel-check\",\"schema_version\":3,\"verdict\":\"no card\"}",
+                      RefusedJson{"no_card", "{\"program\":\"quorvel-check\",\"schema_version\":4,\"verdict\":\"no card\"}",
                                   "holds no run (verdict \"no card\")"},
                       RefusedJson{"cut_short",
-                                  "{\"program\":\"quorvel-check\",\"schema_version\":3,\"frames\":{\"transfer\":{}}}",
+                                  "{\"program\":\"quorvel-check\",\"schema_version\":4,\"frames\":{\"transfer\":{}}}",
                                   "has no \"frames.transfer.median_ms\""}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -390,9 +390,9 @@ TEST(CheckBaseline, ABaselineOfAnotherFrameSizeIsRefusedAtTheFirstFrame)
 TEST(CheckBaseline, ABaselineOfAnotherSchemaOrNoneIsRefusedBeforeTheCard)
 {
     ScratchDirectory dir;
-    writeTextFile(dir / "old.json", "{\"program\": \"quorvel-check\", \"schema_version\": 2}\n");
+    writeTextFile(dir / "old.json", "{\"program\": \"quorvel-check\", \"schema_version\": 3}\n");
     for (const auto &[file, said] : std::vector<std::pair<std::string, std::string>>{
-             {"old.json", "--baseline: \"old.json\" has schema version 2, this quorvel-check reads 3"},
+             {"old.json", "--baseline: \"old.json\" has schema version 3, this quorvel-check reads 4"},
              {"missing.json", "--baseline: cannot read \"missing.json\": No such file or directory"}}) {
         const CheckEnd end = runCheckProcess(dir, {"--frames", "5", "--json", "run.json", "--baseline", file}, CalmCard);
         EXPECT_EQ(end.exitCode, 2) << end.out;
