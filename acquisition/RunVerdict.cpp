@@ -180,6 +180,8 @@ Reason regressionReason(Figure figure) { return Reason(int(Reason::RegressionFps
 
 bool isRegression(Reason reason) { return reason >= Reason::RegressionFps1 && reason <= Reason::RegressionMissed; }
 
+Figure regressionFigure(Reason reason) { return Figure(int(reason) - int(Reason::RegressionFps1)); }
+
 uint64_t failedFrames(const StatisticsSnapshot &s)
 {
     uint64_t failed = 0;

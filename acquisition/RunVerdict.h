@@ -85,6 +85,7 @@ enum class Reason : uint8_t {
 // The regression part's reason for a figure, and back.
 Reason regressionReason(Figure figure);
 bool isRegression(Reason reason);
+Figure regressionFigure(Reason reason);  // for a reason isRegression holds for
 
 struct PartVerdict {
     VerdictPart part = VerdictPart::Card;

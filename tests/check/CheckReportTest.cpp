@@ -326,7 +326,8 @@ const std::vector<std::string> RegressionTolerances = {"--tolerance", "100%", "-
 
 std::vector<std::string> baselineRun(const std::string &baseline)
 {
-    std::vector<std::string> arguments = {"--frames", "30", "--quiet", "--json", "run.json", "--baseline", baseline};
+    std::vector<std::string> arguments = {"--frames", "30",       "--quiet",    "--json",  "run.json",
+                                          "--junit",  "run.xml", "--baseline", baseline};
     arguments.insert(arguments.end(), RegressionTolerances.begin(), RegressionTolerances.end());
     return arguments;
 }
@@ -363,6 +364,11 @@ TEST(CheckBaseline, ASlowerCardFailsRegressionNamingTheTransferTimeAndTheSameCar
     for (const json &reason : result["reasons"])
         inReasons = inReasons || std::regex_search(reason.get<std::string>(), said);
     EXPECT_TRUE(inReasons) << result["reasons"].dump();
+    // A JUnit case per figure, failed where the figure is worse.
+    const std::string junit = readTextFile(dir / "run.xml");
+    const std::regex failedCase("<testcase name=\"regression transfer_median\"[^>]*>\\s*<failure");
+    EXPECT_TRUE(std::regex_search(junit, failedCase)) << junit;
+    EXPECT_TRUE(contains(junit, "<testcase name=\"regression fps1\""));
 }
 
 TEST(CheckBaseline, ABaselineOfAnotherFrameSizeIsRefusedAtTheFirstFrame)
