@@ -34,7 +34,8 @@ std::string lineColours()
     std::string rules;
     for (size_t i = 0; i < std::size(colours); ++i) {
         const std::string name = "c" + std::to_string(i + 1);
-        rules += "svg ." + name + "{stroke:" + colours[i] + "}svg text.legend." + name + "{fill:" + colours[i] + "}";
+        rules += "svg polyline." + name + ",svg line." + name + "{stroke:" + colours[i] + "}svg text.legend." + name +
+                 "{fill:" + colours[i] + "}";
     }
     return rules;
 }
@@ -187,6 +188,11 @@ std::string verdictSection(const json &run, const std::string &prefix)
 std::string partName(const json &part)
 {
     std::string name = text(at(part, {"part"}));
+    // A regression line per figure, named as --tolerance names it.
+    const std::string reason = text(at(part, {"reason"}));
+    const std::string prefix = name + "_";
+    if (name == "regression" && reason.rfind(prefix, 0) == 0)
+        return name + " " + reason.substr(prefix.size());
     if (at(part, {"channel"}).is_number())
         name += " channel " + text(at(part, {"channel"}));
     return name;
@@ -400,6 +406,7 @@ std::string plotsSection(const json &run, const std::string &prefix, json &data)
 
     Plot failures{"failures", "Failures on the run's time line", "run time (s)", "failed or missed frames",
                   false, elapsed, {}, {}, "failure-bars", {}};
+    failures.emptyText = "no failure";
     for (const json &point : series.points())
         if (series.value(point, "failures") > 0)
             failures.bars.push_back(

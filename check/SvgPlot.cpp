@@ -137,7 +137,7 @@ std::string svgPlot(const Plot &plot)
                                                         [](const PlotLine &l) { return l.points.empty(); });
     if (empty && plot.marks.empty()) {
         s += "<text class=\"plot-empty\" x=\"" + number(Width / 2) + "\" y=\"" + number(Height / 2) +
-             "\" text-anchor=\"middle\">no data</text></svg>";
+             "\" text-anchor=\"middle\">" + htmlText(plot.emptyText) + "</text></svg>";
         return s;
     }
     // Grid and axes.

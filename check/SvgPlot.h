@@ -44,6 +44,7 @@ struct Plot {
     std::vector<PlotBar> bars;
     std::string barClass;
     std::vector<PlotMark> marks;
+    std::string emptyText = "no data";  // shown when there is nothing to draw
 };
 
 // The plot as an <svg> element; a plot without data says so.
