@@ -37,6 +37,8 @@ std::optional<double> numberAt(const json &document, std::initializer_list<const
     return node->get<double>();
 }
 
+std::optional<RunRecord> recordOf(const std::string &text, std::string &error);
+
 }  // namespace
 
 std::string cardName(const std::string &deviceLibrary)
@@ -45,6 +47,19 @@ std::string cardName(const std::string &deviceLibrary)
 }
 
 std::optional<RunRecord> runRecordFromJson(const std::string &text, std::string &error)
+{
+    // A document of another shape, whatever it holds, is refused.
+    try {
+        return recordOf(text, error);
+    } catch (const json::exception &failure) {
+        error = std::string("is not the JSON of a quorvel-check run: ") + failure.what();
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<RunRecord> recordOf(const std::string &text, std::string &error)
 {
     const json document = json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
@@ -119,6 +134,8 @@ std::optional<RunRecord> runRecordFromJson(const std::string &text, std::string 
         record.identity.card = cardName(context["device_library"].get<std::string>());
     return record;
 }
+
+}  // namespace
 
 std::optional<RunRecord> readRunRecord(const std::string &path, std::string &error)
 {

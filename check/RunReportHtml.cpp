@@ -364,7 +364,7 @@ Plot distribution(const json &run, const char *id, const char *title, const char
     const json buckets = at(run, {"distributions", key});
     if (buckets.is_array())
         for (const json &b : buckets)
-            if (b.is_array() && b.size() == 3)
+            if (b.is_array() && b.size() == 3 && b[0].is_number() && b[1].is_number() && b[2].is_number())
                 plot.bars.push_back({b[0].get<double>(), b[1].get<double>(), b[2].get<double>()});
     return plot;
 }

@@ -121,6 +121,12 @@ struct ToleranceText {
     const char *error;  // part of the message
 };
 
+void PrintTo(const ToleranceText &c, std::ostream *out)
+{
+    for (const std::string &text : c.texts)
+        *out << text << " ";
+}
+
 class ToleranceOption : public ::testing::TestWithParam<ToleranceText> {};
 
 TEST_P(ToleranceOption, IsReadAsWritten)
@@ -199,6 +205,8 @@ struct RefusedJson {
     const char *text;
     const char *error;
 };
+
+void PrintTo(const RefusedJson &c, std::ostream *out) { *out << c.name; }
 
 class RefusedBaseline : public ::testing::TestWithParam<RefusedJson> {};
 
@@ -343,6 +351,8 @@ struct HtmlCase {
     std::string out;
 };
 
+void PrintTo(const HtmlCase &c, std::ostream *out) { *out << c.name; }
+
 class HtmlEscape : public ::testing::TestWithParam<HtmlCase> {};
 
 TEST_P(HtmlEscape, LeavesTextThatHtmlReadsAsItWas)
@@ -370,6 +380,42 @@ TEST(ShellQuoted, ReadsBackAsTheSameWords)
     EXPECT_EQ(shellQuoted({"--label", "who=it's"}), "--label 'who=it'\\''s'");
     EXPECT_EQ(shellQuoted({"$(rm -rf ~)", ""}), "'$(rm -rf ~)' ''");
     EXPECT_EQ(shellQuoted({"HUDAQ_SIM=rate1=30,bandwidth=100"}), "HUDAQ_SIM=rate1=30,bandwidth=100");
+}
+
+}  // namespace
+
+namespace {
+
+// Documents compare reads may be anything: refused or drawn, never a crash.
+TEST(RunReportHtml, ADocumentOfAnyShapeIsRefusedOrDrawnAndStaysOnePage)
+{
+    const std::string hostile = "</script><script>alert(1)</script>";
+    for (const std::string &text :
+         {std::string("{}"), std::string("[]"), std::string("null"), std::string("{\"verdict\": 5}"),
+          std::string("{\"series\": {\"columns\": 5, \"points\": [[\"a\"]]}}"),
+          std::string("{\"series\": {\"columns\": [\"start_s\"], \"points\": 3}}"),
+          std::string("{\"distributions\": {\"transfer\": [[\"a\", \"b\", \"c\"]]}, \"series\": {}}"),
+          std::string("{\"parts\": [1, [2]], \"frame_size\": {\"width\": \"x\"}}"),
+          std::string("{\"series\": {}, \"failures\": {\"") + hostile + "\": {\"first_at_s\": 1}}}",
+          std::string("{\"context\": {\"command_line\": [1, {\"a\": 2}], \"hudaq_sim\": 7}}")}) {
+        std::string html;
+        EXPECT_NO_THROW(html = runReportHtml(text)) << text;
+        size_t scripts = 0;
+        for (size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at + 1))
+            ++scripts;
+        EXPECT_EQ(scripts, 1u) << text;
+        EXPECT_EQ(html.find("</script>"), html.rfind("</script>")) << text;
+        std::string error;
+        EXPECT_NO_THROW(check::runRecordFromJson(text, error)) << text;
+    }
+    // A run's JSON with a value of the wrong type.
+    CheckOutcome outcome;
+    outcome.snapshot = distinctSnapshot();
+    nlohmann::json document = nlohmann::json::parse(jsonText(outcome, CheckOptions{}));
+    document["frame_size"]["width"] = "wide";
+    std::string error;
+    EXPECT_FALSE(check::runRecordFromJson(document.dump(), error));
+    EXPECT_NE(error.find("is not the JSON of a quorvel-check run"), std::string::npos) << error;
 }
 
 }  // namespace
