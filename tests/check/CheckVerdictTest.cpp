@@ -181,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UsageCase{"bad_value", {"--frames", "0"}, "--frames"},
                       UsageCase{"result_is_a_directory", {"--csv", "taken"}, "\"taken\" is a directory"},
                       UsageCase{"two_outputs_one_file", {"--junit", "run.json"}, "name the same file"},
+                      UsageCase{"report_is_a_directory", {"--report", "taken"},
+                                "--report: \"taken\" is a directory"},
                       UsageCase{"result_is_the_log", {"--csv", "logs/Quorvel_check00.log"},
                                 "--csv and the log name the same file"},
                       UsageCase{"result_in_a_missing_folder", {"--junit", "none/run.xml"},
@@ -324,7 +326,8 @@ struct RunOutput {
     const char *name;
 };
 constexpr RunOutput AllOutputs[] = {{"--csv", "run.csv"},        {"--frame-log", "frames.csv"}, {"--json", "run.json"},
-                                    {"--junit", "run.xml"},      {"--metrics", "run.prom"},    {"--log-dir", "log"}};
+                                    {"--junit", "run.xml"},      {"--metrics", "run.prom"},    {"--log-dir", "log"},
+                                    {"--report", "run.html"}};
 
 struct CommitCase {
     const char *name;
@@ -340,7 +343,7 @@ class CheckCommit : public ::testing::TestWithParam<CommitCase> {};
 
 bool isVerdictOutput(const std::string &option)
 {
-    return option == "--json" || option == "--junit" || option == "--metrics";
+    return option == "--json" || option == "--junit" || option == "--metrics" || option == "--report";
 }
 
 // Each output, the log included, fails at its writes during the run or at
@@ -404,6 +407,9 @@ TEST_P(CheckCommit, AFullDiskFailsTheResultsInTheExitCodeEveryOtherOutputAndTheP
             const std::size_t results = text.find("<testcase name=\"results\"");
             ASSERT_NE(results, std::string::npos) << text;
             EXPECT_LT(text.find("<failure", results), text.find("</testcase>", results)) << text;
+        } else if (output.option == std::string("--report")) {
+            EXPECT_TRUE(contains(text, "class=\"verdict failure\"")) << text;
+            EXPECT_TRUE(contains(text, "<tr class=\"failure\" data-part=\"results\">")) << text;
         } else {
             EXPECT_TRUE(contains(text, "\nquorvel_check_passed 0\n")) << text;
             EXPECT_TRUE(contains(text, "\nquorvel_check_verdict{part=\"results\"} 0\n")) << text;
@@ -424,6 +430,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, CheckCommit,
                                            CommitCase{"frame_log", "--frame-log", true},
                                            CommitCase{"json", "--json", true}, CommitCase{"junit", "--junit", true},
                                            CommitCase{"metrics", "--metrics", false},
+                                           CommitCase{"report", "--report", true},
                                            CommitCase{"log", "--log-dir", true}),
                          [](const ::testing::TestParamInfo<CommitCase> &info) { return std::string(info.param.name); });
 
