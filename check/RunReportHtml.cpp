@@ -68,7 +68,7 @@ std::string styleSheet()
            ".runs{display:grid;grid-template-columns:1fr 1fr;gap:1rem}"
            ".plots{display:grid;grid-template-columns:repeat(auto-fit,minmax(26rem,1fr));gap:0 1rem}"
            "@media (max-width:40rem){.runs{grid-template-columns:1fr}.plots{grid-template-columns:1fr}"
-           "body{padding:0.4rem}}"
+           "body{padding:0.4rem}table.parts .figure{display:none}}"
            "@media print{body{max-width:none;font-size:10pt;padding:0}"
            "figure,table,section.verdict{break-inside:avoid}pre{white-space:pre-wrap}"
            ".plots{grid-template-columns:1fr 1fr}.table-wrap{overflow:visible}}";
@@ -203,15 +203,16 @@ std::string partsSection(const json &run, const std::string &prefix)
     const json parts = at(run, {"parts"});
     if (!parts.is_array())
         return {};
-    std::string s = "<section id=\"" + prefix + "parts\">\n<h2>Verdict parts</h2>\n<div class=\"table-wrap\"><table>\n"
-                    "<thead><tr><th>Part</th><th>Outcome</th><th>Figure</th><th>Limit</th><th>What</th></tr>"
+    std::string s = "<section id=\"" + prefix + "parts\">\n<h2>Verdict parts</h2>\n<div class=\"table-wrap\"><table class=\"parts\">\n"
+                    "<thead><tr><th>Part</th><th>Outcome</th><th class=\"figure\">Figure</th>"
+                    "<th class=\"figure\">Limit</th><th>What</th></tr>"
                     "</thead>\n<tbody>\n";
     for (const json &part : parts) {
         const std::string outcome = text(at(part, {"outcome"}));
         s += "<tr class=\"" + std::string(toneOfOutcome(outcome)) + "\" data-part=\"" +
              htmlText(text(at(part, {"part"}))) + "\"><td>" + htmlText(partName(part)) + "</td><td>" +
-             htmlText(outcome) + "</td><td class=\"number\">" + formatted(numberAt(part, {"figure"})) +
-             "</td><td class=\"number\">" + formatted(numberAt(part, {"limit"})) + "</td><td>" +
+             htmlText(outcome) + "</td><td class=\"number figure\">" + formatted(numberAt(part, {"figure"})) +
+             "</td><td class=\"number figure\">" + formatted(numberAt(part, {"limit"})) + "</td><td>" +
              htmlText(text(at(part, {"line"}))) + "</td></tr>\n";
     }
     return s + "</tbody></table></div>\n</section>\n";

@@ -128,7 +128,12 @@ PageCheck openedInBrowser(const ScratchDirectory &dir, const std::filesystem::pa
     return check;
 }
 
-// The colours in a part of a screenshot and how many pixels have each.
+struct Rgb {
+    int red, green, blue;
+};
+
+// The colours in a part of a screenshot and how many pixels have each, by
+// their "#RRGGBB".
 std::map<std::string, long> colours(const std::filesystem::path &png, const std::string &crop = {})
 {
     std::vector<std::string> argv = {CONVERT_PROGRAM, png.string()};
@@ -147,6 +152,25 @@ std::map<std::string, long> colours(const std::filesystem::path &png, const std:
     }
     return result;
 }
+
+// Pixels of a hue: a thin line scaled down to a phone's width is drawn
+// smoothed, in lighter shades of its colour.
+template <typename Hue>
+long pixelsOf(const std::map<std::string, long> &all, Hue hue)
+{
+    long pixels = 0;
+    for (const auto &[hex, count] : all) {
+        const int value = std::stoi(hex.substr(1), nullptr, 16);
+        if (hue(Rgb{value >> 16, (value >> 8) & 0xff, value & 0xff}))
+            pixels += count;
+    }
+    return pixels;
+}
+
+// Channel 1's blue (#1565c0) and channel 2's orange (#ef6c00), and their
+// lighter shades; not the failure colours' reds.
+bool bluish(Rgb c) { return c.blue > c.red + 60 && c.blue > c.green + 30; }
+bool orangeish(Rgb c) { return c.red > c.green + 50 && c.green > c.blue + 40; }
 
 std::string dataBlock(const std::string &html)
 {
@@ -180,9 +204,9 @@ TEST(CheckReport, OpensInABrowserWithoutConsoleErrorOrRequestAndShowsItsParts)
         EXPECT_TRUE(contains(page.dom, part)) << part;
 
     // The parts as a person sees them: the verdict's banner in the
-    // window's pass colour, both channels' lines, at a desk's and a
-    // phone's width.
-    for (const char *size : {"1200,2400", "390,2400"}) {
+    // window's pass colour, the plots' lines in both channels' colours, at
+    // a desk's and a phone's width.
+    for (const char *size : {"1200,2400", "390,5000"}) {
         const std::filesystem::path shot = dir / "shot.png";
         const CommandEnd taken =
             chromium(dir, dir / "report.html", {"--window-size=" + std::string(size), "--screenshot=" + shot.string()});
@@ -194,8 +218,8 @@ TEST(CheckReport, OpensInABrowserWithoutConsoleErrorOrRequestAndShowsItsParts)
             bannerPixels += count;
         EXPECT_GT(banner.count("#C8E6C9") ? banner.at("#C8E6C9") : 0, bannerPixels / 2) << size;
         const auto all = colours(shot);
-        EXPECT_TRUE(all.count("#1565C0")) << size << ": channel 1's line";
-        EXPECT_TRUE(all.count("#EF6C00")) << size << ": channel 2's line";
+        EXPECT_GT(pixelsOf(all, bluish), 0) << size << ": channel 1's line";
+        EXPECT_GT(pixelsOf(all, orangeish), 0) << size << ": channel 2's line";
     }
 }
 
