@@ -218,8 +218,10 @@ TEST(CheckReport, OpensInABrowserWithoutConsoleErrorOrRequestAndShowsItsParts)
             bannerPixels += count;
         EXPECT_GT(banner.count("#C8E6C9") ? banner.at("#C8E6C9") : 0, bannerPixels / 2) << size;
         const auto all = colours(shot);
-        EXPECT_GT(pixelsOf(all, bluish), 0) << size << ": channel 1's line";
-        EXPECT_GT(pixelsOf(all, orangeish), 0) << size << ": channel 2's line";
+        // Lines across the plots, not the legends alone (about a third as
+        // many): channel 1's colour draws four medians too, channel 2's two.
+        EXPECT_GE(pixelsOf(all, bluish), width) << size << ": channel 1's lines";
+        EXPECT_GE(pixelsOf(all, orangeish), width / 2) << size << ": channel 2's lines";
     }
 }
 
