@@ -30,9 +30,9 @@ TEST(UserManual, IsAPdfWithItsPagesAndScreenshots)
                                               .match(QString::fromLatin1(pdf));
     ASSERT_TRUE(pages.hasMatch());
     EXPECT_GE(pages.captured(1).toInt(), 4);
-    // The main window, a picture at 400 %, the About dialog and the frame
-    // statistics window.
-    EXPECT_EQ(pdf.count("/Subtype /Image"), 4);
+    // The main window, a picture at 400 %, the About dialog, the frame
+    // statistics window and quorvel-check's run report.
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 5);
 }
 
 TEST(UserManual, OpensFromTheProgramsDirectoryNotTheWorkingDirectory)
