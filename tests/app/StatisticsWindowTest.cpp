@@ -165,7 +165,7 @@ TEST_F(StatisticsView, ShowsTheCountsOfAShortRunAndRefreshesEachSecond)
     EXPECT_EQ(shown[QStringLiteral("Frames fetched")], QStringLiteral("10"));
     EXPECT_EQ(shown[QStringLiteral("Verified")], QStringLiteral("10"));
     EXPECT_EQ(shown[QStringLiteral("Card")], QStringLiteral("pass: 0 failed frames"));
-    EXPECT_EQ(shown[QStringLiteral("Delivery")], QStringLiteral("pass: 0 frames never fetched"));
+    EXPECT_EQ(shown[QStringLiteral("Delivery")], QStringLiteral("pass: 0 interrupts lost by identifiers"));
     EXPECT_EQ(shown[QStringLiteral("Timing, channel 2")], QStringLiteral("not judged: no card time"));
     for (const char *zero : {"Not stamped", "Torn", "Wrong channel", "Stamp identifier mismatches", "Repeats (no new frame ready)",
                              "Wrong frames", "Stuck identifiers", "Size changes", "Channel 1: interrupts lost",
