@@ -230,7 +230,8 @@ TEST(CheckLab, JunitReportNamesEveryPartAndAFailedPartsReason)
         EXPECT_TRUE(contains(cases, std::string("\n") + name + " - | -\n")) << name << "\n" << cases;
     // The reason as the message, the figures as the text.
     EXPECT_TRUE(contains(cases, "\nrates channel 1 | rates channel 1: FAIL, ")) << cases;
-    EXPECT_TRUE(contains(cases, "expected 20.00 fps (within 2 %) | rates channel 1: FAIL, ")) << cases;
+    EXPECT_TRUE(contains(cases, "expected 20.00 fps (within 2 %, from the card's clock, host ")) << cases;
+    EXPECT_TRUE(contains(cases, " fps) | rates channel 1: FAIL, ")) << cases;
 }
 
 // %HH back to the byte.
