@@ -381,7 +381,8 @@ std::string plotsSection(const json &run, const std::string &prefix, json &data)
 
     Plot fps{"fps", "Frames per second", "run time (s)", "fps", false, elapsed, {}, {}, {}, {}};
     fps.lines = {{"channel 1", "c1", series.line("fps1"), false}, {"channel 2", "c2", series.line("fps2"), false}};
-    s += figure(fps, prefix, caption, data);
+    s += figure(fps, prefix, caption + " From the interrupts of each point; the parts judge channel 1 by the card's clock.",
+                data);
 
     Plot transfer = overTime(series, "transfer", "Transfer time", "transfer");
     transfer.xMax = elapsed;
