@@ -137,7 +137,9 @@ std::optional<RunRecord> recordOf(const std::string &text, std::string &error)
 
 }  // namespace
 
-std::optional<RunRecord> readRunRecord(const std::string &path, std::string &error)
+namespace {
+
+std::optional<std::string> readRunJson(const std::string &path, std::string &error)
 {
     std::error_code failure;
     const uintmax_t size = std::filesystem::file_size(path, failure);
@@ -156,9 +158,21 @@ std::optional<RunRecord> readRunRecord(const std::string &path, std::string &err
         error = "cannot read \"" + path + "\": " + std::strerror(errno);
         return std::nullopt;
     }
-    auto record = runRecordFromJson(text.str(), error);
+    return text.str();
+}
+
+}  // namespace
+
+std::optional<RunRecord> readRunRecord(const std::string &path, std::string &error, std::string *text)
+{
+    const auto json = readRunJson(path, error);
+    if (!json)
+        return std::nullopt;
+    auto record = runRecordFromJson(*json, error);
     if (!record)
         error = "\"" + path + "\" " + error;
+    else if (text)
+        *text = *json;
     return record;
 }
 

@@ -36,8 +36,9 @@ std::string cardName(const std::string &deviceLibrary);
 // in error, when it is no such document, has another schema version or
 // holds no run (no card).
 std::optional<RunRecord> runRecordFromJson(const std::string &text, std::string &error);
-// The same from a file, whose name error then begins with.
-std::optional<RunRecord> readRunRecord(const std::string &path, std::string &error);
+// The same from a file of at most MaxRunJsonBytes, whose name error then
+// begins with; the file's text in text, when asked for.
+std::optional<RunRecord> readRunRecord(const std::string &path, std::string &error, std::string *text = nullptr);
 
 // Why two runs are not compared (another frame size, another card, no
 // frame in the baseline); nothing when they are.

@@ -11,9 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 namespace check {
 
@@ -52,15 +50,6 @@ std::string comparisonTable(const std::vector<FigureComparison> &comparison)
         table += line;
     }
     return table;
-}
-
-bool readText(const std::string &path, std::string &text)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return bool(file) || file.eof();
 }
 
 }  // namespace
@@ -104,8 +93,9 @@ int runCompare(int argc, const char *const *argv, std::ostream &out, std::ostrea
             err << "quorvel-check compare: " << *refused << "\n";
             return ExitUsage;
         }
-    const auto baseline = readRunRecord(baselinePath, problem);
-    const auto run = baseline ? readRunRecord(runPath, problem) : std::nullopt;
+    std::string baselineJson, runJson;
+    const auto baseline = readRunRecord(baselinePath, problem, &baselineJson);
+    const auto run = baseline ? readRunRecord(runPath, problem, &runJson) : std::nullopt;
     if (!run) {
         err << "quorvel-check compare: " << problem << "\n";
         return ExitUsage;
@@ -128,9 +118,6 @@ int runCompare(int argc, const char *const *argv, std::ostream &out, std::ostrea
     out << "quorvel-check compare: " << (worse ? "B is worse than A." : "B is within the tolerances of A.") << "\n";
 
     if (!reportPath.empty()) {
-        std::string baselineJson, runJson;
-        readText(baselinePath, baselineJson);
-        readText(runPath, runJson);
         OutputFile report;
         bool written = report.open(reportPath, false, problem);
         if (written) {
