@@ -37,6 +37,7 @@ enum class VerdictPart : uint8_t {
     Latency,   // the host's wake-up after an interrupt
     Rates,     // the measured rates against the expected ones
     Results,   // the result files written
+    Regression,  // the run's figures against a baseline run's
     Info,      // a figure that informs and never fails by itself
 };
 inline constexpr int VerdictPartCount = int(VerdictPart::Info) + 1;

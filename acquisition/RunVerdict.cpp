@@ -47,6 +47,14 @@ void addDelivery(std::vector<PartVerdict> &parts, const StatisticsSnapshot &s, c
     if (fetched == 0) {
         parts.push_back({VerdictPart::Delivery, 0, Outcome::Fail, Reason::NothingFetched, 0, double(t.maxMissed),
                          format("%" PRIu64 " channel 1 interrupts", s.channels[0].interrupts)});
+    } else if (t.samplingPolls) {
+        // Frames between two polls were not polled, not undelivered: only
+        // the identifiers against the interrupts tell what the card lost.
+        const std::optional<uint64_t> lost = s.channels[0].lostByIdentifiers;
+        parts.push_back({VerdictPart::Delivery, 0, lost ? within(double(*lost), double(t.maxMissed)) : Outcome::NotJudged,
+                         Reason::SampledByPolls, double(lost.value_or(0)), double(t.maxMissed),
+                         format("%" PRIu64 " fetched, %" PRIu64 " identifier gaps not polled", fetched,
+                                s.count(RunCounter::IdentifierGaps))});
     } else {
         const uint64_t missed = framesMissed(s);
         parts.push_back({VerdictPart::Delivery, 0, within(double(missed), double(t.maxMissed)), Reason::FramesMissed,
@@ -115,12 +123,27 @@ PartVerdict latencyPart(const StatisticsSnapshot &s, const Thresholds &t)
 PartVerdict ratePart(const StatisticsSnapshot &s, const Thresholds &t, int channel)
 {
     const std::optional<double> expected = t.rates[size_t(channel - 1)];
-    const double measured = s.channels[size_t(channel - 1)].fps;
+    const ChannelSnapshot &c = s.channels[size_t(channel - 1)];
+    // The card's rate where its clock gives it; the host's view beside it.
+    const std::string source = c.fpsFromCardTime ? format("from the card's clock, host %.2f fps", c.hostFps)
+                                                 : std::string("from the host's interrupts");
     if (!expected)
-        return {VerdictPart::Rates, channel, Outcome::NotJudged, Reason::NoRateExpected, measured, 0, {}};
+        return {VerdictPart::Rates, channel, Outcome::NotJudged, Reason::NoRateExpected, c.fps, 0, source};
     return {VerdictPart::Rates, channel,
-            rateWithinTolerance(measured, *expected) ? Outcome::Pass : Outcome::Fail,
-            Reason::Rate, measured, *expected, format("within %g %%", RateTolerance * 100)};
+            rateWithinTolerance(c.fps, *expected) ? Outcome::Pass : Outcome::Fail,
+            Reason::Rate, c.fps, *expected, format("within %g %%, ", RateTolerance * 100) + source};
+}
+
+// One part per figure: the run's figure, the worst the baseline allows.
+void addRegression(std::vector<PartVerdict> &parts, const StatisticsSnapshot &s, const Thresholds::Baseline &b)
+{
+    for (const FigureComparison &c : compareRuns(b.figures, runFigures(figureInputs(s)), b.tolerances)) {
+        const FigureRow &row = figureRow(c.figure);
+        parts.push_back({VerdictPart::Regression, row.channel, c.worse ? Outcome::Fail : Outcome::Pass,
+                         regressionReason(c.figure), c.current, c.limit,
+                         format("baseline %.4g%s%s, tolerance %g %%", c.baseline, *row.unit ? " " : "", row.unit,
+                                c.tolerance * 100)});
+    }
 }
 
 struct ReasonText {
@@ -131,6 +154,7 @@ struct ReasonText {
 constexpr ReasonText ReasonTexts[] = {
     {"failed_frames", "failed frames %s, at most %s"},
     {"frames_missed", "frames never fetched %s, at most %s"},
+    {"sampled_by_polls", "interrupts lost by identifiers %s, at most %s; frames between polls not judged"},
     {"nothing_fetched", "no frame fetched"},
     {"store_failures", "frames not stored %s, at most %s"},
     {"card_time", "late card intervals %s, at most %s"},
@@ -142,17 +166,33 @@ constexpr ReasonText ReasonTexts[] = {
     {"rate", "%s fps, expected %s fps"},
     {"no_rate_expected", "no rate expected"},
     {"result_not_written", "a result file not written"},
+    {"regression_fps1", "frames per second %s, at least %s"},
+    {"regression_fps2", "frames per second %s, at least %s"},
+    {"regression_transfer_median", "transfer time median %s ms, at most %s ms"},
+    {"regression_transfer_p99", "transfer time p99 %s ms, at most %s ms"},
+    {"regression_latency_p99", "host latency p99 %s ms, at most %s ms"},
+    {"regression_delayed", "frames delayed by the host per 1000 %s, at most %s"},
+    {"regression_failed", "failed frames per 1000 %s, at most %s"},
+    {"regression_missed", "frames never fetched per 1000 %s, at most %s"},
 };
-static_assert(std::size(ReasonTexts) == size_t(Reason::ResultNotWritten) + 1);
+static_assert(std::size(ReasonTexts) == size_t(Reason::RegressionMissed) + 1);
 
 std::string number(double value, Reason reason)
 {
     if (reason == Reason::Rate || reason == Reason::HostLatency)
         return format("%.2f", value);
+    if (isRegression(reason))
+        return format("%.4g", value);
     return format("%.0f", value);
 }
 
 }  // namespace
+
+Reason regressionReason(Figure figure) { return Reason(int(Reason::RegressionFps1) + int(figure)); }
+
+bool isRegression(Reason reason) { return reason >= Reason::RegressionFps1 && reason <= Reason::RegressionMissed; }
+
+Figure regressionFigure(Reason reason) { return Figure(int(reason) - int(Reason::RegressionFps1)); }
 
 uint64_t failedFrames(const StatisticsSnapshot &s)
 {
@@ -205,6 +245,8 @@ Verdict judge(const StatisticsSnapshot &s, const Thresholds &t, const RunEnding 
     verdict.parts.push_back(latencyPart(s, t));
     for (int channel = 1; channel <= 2; ++channel)
         verdict.parts.push_back(ratePart(s, t, channel));
+    if (t.baseline)
+        addRegression(verdict.parts, s, *t.baseline);
     return verdict;
 }
 
@@ -220,6 +262,8 @@ const char *verdictWord(const Verdict &verdict)
         return "NO CARD";
     case RunEnd::Interrupted:
         return "INTERRUPTED";
+    case RunEnd::BaselineRefused:
+        return "BASELINE REFUSED";
     default:
         break;
     }
@@ -241,7 +285,7 @@ const char *outcomeKey(Outcome outcome)
 
 const char *partKey(VerdictPart part)
 {
-    constexpr const char *keys[] = {"card", "delivery", "timing", "latency", "rates", "results", "info"};
+    constexpr const char *keys[] = {"card", "delivery", "timing", "latency", "rates", "results", "regression", "info"};
     static_assert(std::size(keys) == VerdictPartCount);
     return keys[size_t(part)];
 }
@@ -276,8 +320,13 @@ std::string endingText(const Verdict &verdict, const StatisticsSnapshot &s)
         return "stopped by a signal";
     case RunEnd::DeviceLibraryStuck:
         return "device library did not return from " + e.stuckCall;
+    case RunEnd::BaselineRefused:
+        return "baseline refused: " + e.refusal;
     case RunEnd::NoCard:
         break;
     }
     return "no card: " + e.noCardReason;
 }
+
+static_assert(int(Reason::RegressionMissed) - int(Reason::RegressionFps1) + 1 == FigureCount,
+              "one regression reason per figure");

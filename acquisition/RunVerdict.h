@@ -8,6 +8,7 @@
 // should. Texts here are English, for the log, the check tool and its
 // JSON; the window translates its own from the same values.
 
+#include "RunComparison.h"
 #include "StatisticsSnapshot.h"
 
 #include <array>
@@ -27,6 +28,7 @@ enum class RunEnd : uint8_t {
     Interrupted,         // a stop signal before the end
     DeviceLibraryStuck,  // a device library call never returned
     NoCard,              // no card, or no device library: nothing was run
+    BaselineRefused,     // the baseline's frames are of another size: stopped at the first frame
 };
 
 struct RunEnding {
@@ -35,6 +37,7 @@ struct RunEnding {
     uint64_t goalFrames = 0;   // GoalNotReached: the frames asked for
     int64_t boundNs = 0;       // GoalNotReached: the time bound
     std::string noCardReason;  // NoCard
+    std::string refusal;       // BaselineRefused: why
 };
 
 struct Thresholds {
@@ -43,6 +46,16 @@ struct Thresholds {
     uint64_t maxLate = 0;      // late card intervals (stamped) or lost interrupts, per channel
     std::optional<double> maxLatencyMs;  // host latency; none: reported only
     std::array<std::optional<double>, 2> rates;  // expected frames per second
+    // The polls sample the card (the window's timer): frames between two
+    // polls were delivered by the card, only not polled, and fail nothing.
+    bool samplingPolls = false;
+    // A baseline run's figures and how much worse each may be; none: no
+    // regression part.
+    struct Baseline {
+        RunFigures figures{};
+        Tolerances tolerances{};
+    };
+    std::optional<Baseline> baseline;
 };
 
 enum class Outcome : uint8_t { Pass, Fail, NotJudged };
@@ -50,6 +63,7 @@ enum class Outcome : uint8_t { Pass, Fail, NotJudged };
 enum class Reason : uint8_t {
     FailedFrames,      // card: failed frames against --max-failures
     FramesMissed,      // delivery: frames never fetched against --max-missed
+    SampledByPolls,    // delivery: polls that sample the card; interrupts lost by identifiers
     NothingFetched,    // delivery: no frame fetched at all
     StoreFailures,     // delivery: frames not stored against --max-failures
     CardTime,          // timing: late card intervals, from the stamps' card time
@@ -61,7 +75,21 @@ enum class Reason : uint8_t {
     Rate,              // rates: measured against expected
     NoRateExpected,    // rates: none given
     ResultNotWritten,  // results: a result file that could not be committed
+    // regression: one per figure of FigureTable, in its order
+    RegressionFps1,
+    RegressionFps2,
+    RegressionTransferMedian,
+    RegressionTransferP99,
+    RegressionLatencyP99,
+    RegressionDelayed,
+    RegressionFailed,
+    RegressionMissed,
 };
+
+// The regression part's reason for a figure, and back.
+Reason regressionReason(Figure figure);
+bool isRegression(Reason reason);
+Figure regressionFigure(Reason reason);  // for a reason isRegression holds for
 
 struct PartVerdict {
     VerdictPart part = VerdictPart::Card;
@@ -95,16 +123,16 @@ Verdict judge(const StatisticsSnapshot &snapshot, const Thresholds &thresholds, 
 // A result file that could not be committed fails the verdict.
 void addResultFailure(Verdict &verdict, const std::string &what);
 
-// "PASS", "FAIL", "INTERRUPTED", "NO CARD".
+// "PASS", "FAIL", "INTERRUPTED", "NO CARD", "BASELINE REFUSED".
 const char *verdictWord(const Verdict &verdict);
 // "pass", "fail", "not judged".
 const char *outcomeKey(Outcome outcome);
-// "card", "delivery", "timing", "latency", "rates", "results".
+// "card", "delivery", "timing", "latency", "rates", "results", "regression".
 const char *partKey(VerdictPart part);
 const char *reasonKey(Reason reason);
 // "timing channel 1: PASS, ...": the part's line in the summary and the log.
 std::string partLine(const PartVerdict &part);
 // The run's end in words: "completed", "goal not reached: M of N frames in
 // T s", "stopped by a signal", "device library did not return from
-// <call>", "no card: <reason>".
+// <call>", "no card: <reason>", "baseline refused: <reason>".
 std::string endingText(const Verdict &verdict, const StatisticsSnapshot &snapshot);

@@ -22,7 +22,13 @@ struct FailureRecord {
 
 struct ChannelSnapshot {
     uint64_t interrupts = 0;
-    double fps = 0;  // over the span from the first to the last interrupt
+    // The channel's rate: the card's own, from the stamps' card time over
+    // the identifiers, where its frames are stamped (channel 1); else what
+    // the host saw.
+    double fps = 0;
+    bool fpsFromCardTime = false;
+    // The host's view: interrupts over the span from the first to the last.
+    double hostFps = 0;
     DurationSummary intervals;
     uint64_t late = 0;
     uint64_t lostByTiming = 0;
@@ -56,6 +62,11 @@ struct StatisticsSnapshot {
     uint64_t cardPeriodNs = 0;
     DurationSummary transfer;
     std::array<uint32_t, LogHistogram::BucketCount> transferBuckets{};
+    std::array<uint32_t, LogHistogram::BucketCount> cardIntervalBuckets{};
+    std::array<uint32_t, LogHistogram::BucketCount> hostLatencyBuckets{};
+    // FRAME_FORMAT at the run's last poll; 0 x 0 before the first.
+    uint32_t frameWidth = 0;
+    uint32_t frameHeight = 0;
 
     std::array<FailureRecord, FailureKindCount> failures;
 

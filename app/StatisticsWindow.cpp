@@ -20,6 +20,7 @@
 #include "DeliveryRows.h"
 #include "acquisition/ChannelStatistics.h"
 #include "acquisition/FrameStatistics.h"
+#include "acquisition/VerdictTones.h"
 #include "logging/LogMessage.h"
 
 namespace {
@@ -28,27 +29,29 @@ constexpr int InitialWidth = 1280;
 constexpr int InitialHeight = 860;
 constexpr int TableMinimumWidth = 460;
 
-struct ToneColours {
+struct RowColours {
     QColor background;  // invalid: the table's own
     QColor text;
 };
 
-ToneColours coloursOf(RowTone tone)
+RowColours rowColours(const ToneColours &tone) { return {QColor(QRgb(tone.background)), QColor(QRgb(tone.text))}; }
+
+RowColours coloursOf(RowTone tone)
 {
     switch (tone) {
     case RowTone::Good:
-        return {QColor(0xc8, 0xe6, 0xc9), QColor(0x1b, 0x5e, 0x20)};
+        return rowColours(GoodColours);
     case RowTone::Caution:
-        return {QColor(0xff, 0xe0, 0xb2), QColor(0x8a, 0x4b, 0x00)};
+        return rowColours(CautionColours);
     case RowTone::Failure:
-        return {QColor(0xff, 0xcd, 0xd2), QColor(0xb7, 0x1c, 0x1c)};
+        return rowColours(FailureColours);
     case RowTone::Plain:
         break;
     }
     return {};
 }
 
-void setCell(QTableWidget *table, int row, int column, const QString &text, const ToneColours &colours)
+void setCell(QTableWidget *table, int row, int column, const QString &text, const RowColours &colours)
 {
     QTableWidgetItem *item = table->item(row, column);
     if (!item) {
@@ -161,7 +164,7 @@ void StatisticsWindow::showTable(const StatisticsSnapshot &snapshot)
     table_->setRowCount(int(rows_.size()));
     for (int r = 0; r < int(rows_.size()); ++r) {
         const TableRow &row = rows_[r];
-        const ToneColours colours = coloursOf(row.tone);
+        const RowColours colours = coloursOf(row.tone);
         setCell(table_, r, 0, row.name, colours);
         setCell(table_, r, 1, row.value, colours);
     }

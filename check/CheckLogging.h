@@ -8,6 +8,7 @@
 #include "logging/MessageTarget.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,17 @@ namespace check {
 // window's level. A directory that cannot be made is replaced by the
 // temporary directory, as the log file does for the window.
 // prefix names the series (quorvel-conformance has its own).
-void setupCheckLogging(const std::string &directory, const char *prefix = "Quorvel_check");
+constexpr char CheckLogPrefix[] = "Quorvel_check";
+void setupCheckLogging(const std::string &directory, const char *prefix = CheckLogPrefix);
+
+// Whether path is, or may become, a file of the log series prefix in
+// directory: a result file may not be one.
+bool isCheckLogFile(const std::string &directory, const std::string &path, const char *prefix = CheckLogPrefix);
+
+// Lines of the log that could not be written, as a result failure ("the
+// log: 3 lines could not be written to ..."); nothing when all were.
+// Waits for the log's writer first, within the log's end bound.
+std::optional<std::string> checkLogProblem();
 
 // Keeps the texts of the latest few lines of level 2 (E) or more severe,
 // without the log's prefix.

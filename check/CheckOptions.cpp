@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CheckOptions.h"
 
+#include "Tolerances.h"
 #include "ExitCodes.h"
 #include "Pushgateway.h"
 #include "RunMetrics.h"
@@ -100,6 +101,14 @@ const CLI::Validator Label(
     },
     "");
 
+const CLI::Validator Tolerance(
+    [](const std::string &text) {
+        Tolerances tolerances{};
+        std::string error;
+        return parseTolerances({text}, tolerances, error) ? std::string() : error;
+    },
+    "");
+
 const CLI::Validator PushUrl([](const std::string &text) { return pushUrlProblem(text).value_or(""); }, "");
 
 // Each label once: the Pushgateway's grouping key and Prometheus take one
@@ -162,11 +171,13 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
     const std::string tolerance = percent(RateTolerance);
     std::string metricsInterval;
     std::vector<std::string> labels;
+    std::vector<std::string> tolerances;
 
     CLI::App app{"Runs the Pelvar card unattended and gives a verdict in parts (card, delivery, timing, "
-                 "latency, rates): exit code 0 pass, 1 fail, 2 bad usage, 3 no card or no device library, "
+                 "latency, rates, and regression against a --baseline): exit code 0 pass, 1 fail, 2 bad usage "
+                 "or a baseline refused, 3 no card or no device library, "
                  "4 interrupted (a stop signal before the end). Every run ends by itself: a run by frames fails when its time "
-                 "bound passes first.",
+                 "bound passes first. \"quorvel-check compare A.json B.json\" compares two finished runs.",
                  ProgramName};
     app.set_version_flag("--version", std::string(ProgramName) + " " + QUORVEL_VERSION);
     auto *durationOption =
@@ -246,12 +257,35 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
                        std::to_string(PushTimeout.count()) + " s)")
         ->type_name("URL")
         ->check(PushUrl);
+    app.add_option("--report", options.reportFile,
+                   "Write the run's report to FILE: one self-contained HTML page with the verdict, plots of the "
+                   "run and the command line to run it again")
+        ->type_name("FILE.html")
+        ->check(NonEmpty);
+    auto *baselineOption =
+        app.add_option("--baseline", options.baselineFile,
+                       "Compare the run's figures with those of an earlier run's --json FILE: a regression part "
+                       "fails on a figure worse by more than its --tolerance")
+            ->type_name("RUN.json")
+            ->check(NonEmpty);
+    app.add_option("--tolerance", tolerances,
+                   "How much worse than --baseline a figure may be: P% for all (default " +
+                       number(DefaultTolerance * 100) + "%), or KEY=P% for one of " + toleranceKeys() +
+                       " (repeatable)")
+        ->type_name("[KEY=]P%")
+        ->check(Tolerance)
+        ->needs(baselineOption);
     app.add_flag("--quiet", options.quiet, "No status line or progress lines while running");
     app.add_option("--log-dir", options.logDirectory, "Directory of the log files (default log)")
         ->type_name("DIR")
         ->check(NonEmpty);
 
-    app.final_callback([&] { takeLabels(labels, options.labels); });
+    app.final_callback([&] {
+        takeLabels(labels, options.labels);
+        std::string error;
+        if (!parseTolerances(tolerances, options.tolerances, error))
+            throw CLI::ValidationError("--tolerance", error);
+    });
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
@@ -273,6 +307,7 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
         options.maxLatencyMs = maxLatency;
     if (intervalOption->count() != 0)
         options.metricsInterval = *parseDuration(metricsInterval);
+    options.arguments.assign(argv, argv + argc);
     return {options, ExitPass};
 }
 

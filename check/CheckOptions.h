@@ -4,6 +4,7 @@
 // results go.
 
 #include "MetricsText.h"
+#include "RunComparison.h"
 #include "RunVerdict.h"
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace check {
 
@@ -49,12 +51,17 @@ struct CheckOptions {
     std::string frameLogFile;    // empty: none
     std::string junitFile;       // empty: none
     std::string metricsFile;     // empty: none
+    std::string reportFile;      // empty: none
+    std::string baselineFile;    // empty: no regression part
+    Tolerances tolerances = defaultTolerances();
     std::string pushUrl;         // empty: no push
     std::chrono::milliseconds metricsInterval = DefaultMetricsInterval;
     MetricLabels labels;         // --label, on every metric
     std::string logDirectory = DefaultLogDirectory;
     bool dualPixel = false;
     bool quiet = false;
+    // The command line as given, to run it again from the report.
+    std::vector<std::string> arguments;
 };
 
 // The thresholds the judge holds a run against.

@@ -2,6 +2,7 @@
 #include "CheckReport.h"
 
 #include "ExitCodes.h"
+#include "JsonStrings.h"
 #include "RunReport.h"
 #include "logging/LogMessage.h"
 
@@ -30,6 +31,8 @@ const char *runEndKey(RunEnd end)
         return "interrupted";
     case RunEnd::DeviceLibraryStuck:
         return "device_library_stuck";
+    case RunEnd::BaselineRefused:
+        return "baseline_refused";
     case RunEnd::NoCard:
         break;
     }
@@ -70,6 +73,8 @@ json channelJson(const StatisticsSnapshot &snapshot, const CheckOptions &options
         {"channel", channel + 1},
         {"interrupts", c.interrupts},
         {"fps", c.fps},
+        {"fps_from_card_time", c.fpsFromCardTime},
+        {"host_fps", c.hostFps},
         {"expected_fps", optionalNumber(expected)},
         {"rate_ok", expected ? json(rateWithinTolerance(c.fps, *expected)) : json(nullptr)},
         {"intervals", durations(c.intervals)},
@@ -160,6 +165,58 @@ json pushJson(const std::optional<PushTally> &push)
             {"last_problem", push->failures != 0 ? json(push->lastProblem) : json(nullptr)}};
 }
 
+json tolerancesJson(const Tolerances &tolerances)
+{
+    json result = json::object();
+    for (const FigureRow &row : FigureTable)
+        result[row.key] = tolerances[size_t(row.figure)];
+    return result;
+}
+
+json spanJson(const SpanDurations &d)
+{
+    return {d.count, double(d.medianNs) / NsPerMs, double(d.p99Ns) / NsPerMs, double(d.maxNs) / NsPerMs};
+}
+
+// Columns and rows: a long run's series stays small.
+json seriesJson(const RunSeries &series)
+{
+    json points = json::array();
+    for (const SeriesPoint &p : series.points()) {
+        json row = {double(p.startNs) / NsPerSecond, double(p.endNs) / NsPerSecond, p.fps(0), p.fps(1), p.failures};
+        for (const SpanDurations &d : p.durations)
+            for (const json &value : spanJson(d))
+                row.push_back(value);
+        points.push_back(std::move(row));
+    }
+    json columns = {"start_s", "end_s", "fps1", "fps2", "failures"};
+    for (const char *name : {"transfer", "card_intervals", "host_latency"})
+        for (const char *figure : {"count", "median_ms", "p99_ms", "max_ms"})
+            columns.push_back(std::string(name) + "_" + figure);
+    return {{"snapshots_per_point", series.snapshotsPerPoint()}, {"columns", columns}, {"points", points}};
+}
+
+// The coarse buckets that hold values: [from_ms, to_ms, count].
+json distributionJson(const std::array<uint32_t, LogHistogram::BucketCount> &counts)
+{
+    json buckets = json::array();
+    for (int b = 0; b < LogHistogram::BucketCount; ++b)
+        if (counts[size_t(b)] != 0)
+            buckets.push_back({double(LogHistogram::bucketFloor(b)) / NsPerMs,
+                               double(b + 1 < LogHistogram::BucketCount ? LogHistogram::bucketFloor(b + 1)
+                                                                        : LogHistogram::bucketFloor(b)) /
+                                   NsPerMs,
+                               counts[size_t(b)]});
+    return buckets;
+}
+
+json distributionsJson(const StatisticsSnapshot &s)
+{
+    return {{"transfer", distributionJson(s.transferBuckets)},
+            {"card_intervals", distributionJson(s.cardIntervalBuckets)},
+            {"host_latency", distributionJson(s.hostLatencyBuckets)}};
+}
+
 json optionsJson(const CheckOptions &options)
 {
     return {
@@ -180,6 +237,9 @@ json optionsJson(const CheckOptions &options)
         {"frame_log", optionalText(options.frameLogFile)},
         {"junit", optionalText(options.junitFile)},
         {"metrics", optionalText(options.metricsFile)},
+        {"report", optionalText(options.reportFile)},
+        {"baseline", optionalText(options.baselineFile)},
+        {"tolerances", tolerancesJson(options.tolerances)},
         {"metrics_interval_s", double(options.metricsInterval.count()) / 1000},
         {"labels", labelsJson(options.labels)},
         {"push", optionalText(options.pushUrl)},
@@ -188,9 +248,10 @@ json optionsJson(const CheckOptions &options)
     };
 }
 
-json contextJson(const RunContext &c)
+json contextJson(const RunContext &c, const CheckOptions &options)
 {
     return {{"start_utc", c.startUtc},
+            {"command_line", options.arguments},
             {"host", c.hostName},
             {"device_library", c.deviceLibrary},
             {"hudaq_sim", c.hudaqSim ? json(*c.hudaqSim) : json(nullptr)},
@@ -289,7 +350,7 @@ std::string jsonText(const CheckOutcome &outcome, const CheckOptions &options)
         {"run_end", {{"kind", runEndKey(v.ending.end)}, {"text", endingText(v, s)}}},
         {"reasons", failureReasons(outcome)},
         {"stopped_by_signal", v.ending.end == RunEnd::Interrupted},
-        {"context", contextJson(outcome.context)},
+        {"context", contextJson(outcome.context, options)},
         {"options", optionsJson(options)},
         {"push", pushJson(outcome.push)},
     };
@@ -301,7 +362,12 @@ std::string jsonText(const CheckOutcome &outcome, const CheckOptions &options)
         document["frames"] = framesJson(s);
         document["timing"] = timingJson(s);
         document["failures"] = failuresJson(s);
+        document["frame_size"] = s.frameWidth == 0 ? json(nullptr)
+                                                   : json{{"width", s.frameWidth}, {"height", s.frameHeight}};
+        document["series"] = seriesJson(outcome.series);
+        document["distributions"] = distributionsJson(s);
     }
+    encodeInvalidStrings(document);
     return document.dump(2) + "\n";
 }
 

@@ -7,6 +7,7 @@
 #include "CheckOptions.h"
 #include "Pushgateway.h"
 #include "RunContext.h"
+#include "RunSeries.h"
 #include "RunVerdict.h"
 #include "StatisticsSnapshot.h"
 
@@ -15,8 +16,10 @@
 
 namespace check {
 
-// The JSON's layout; raised whenever a key changes.
-inline constexpr int JsonSchemaVersion = 2;
+// The JSON's layout; raised whenever a key changes (3: percent_encoded;
+// 4: frame_size, series, distributions, the command line, the report's
+// and the baseline's options).
+inline constexpr int JsonSchemaVersion = 4;
 
 struct CheckOutcome {
     Verdict verdict;
@@ -24,6 +27,7 @@ struct CheckOutcome {
     std::vector<std::string> noCardLines;  // the log's error lines, when no card was found
     RunContext context;
     std::optional<PushTally> push;  // with --push
+    RunSeries series;               // the run over time, for the report
 };
 
 // The reasons a run did not pass: the run's end unless completed, then
@@ -41,7 +45,8 @@ void logVerdict(const CheckOutcome &outcome);
 // The JSON document, indented, with its line feed: schema version, context,
 // every option and threshold, the verdict with its parts, every counter of
 // both channels and of the frames, and each failure kind with its count and
-// first time.
+// first time; the frame size, the run over time (a point a second, merged
+// in pairs when long) and the distributions of the durations.
 std::string jsonText(const CheckOutcome &outcome, const CheckOptions &options);
 
 }  // namespace check

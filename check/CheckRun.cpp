@@ -2,6 +2,8 @@
 #include "CheckRun.h"
 
 #include "Acquisition.h"
+#include "BaselineRun.h"
+#include "HudaqLibrary.h"
 #include "CheckLogging.h"
 #include "CheckReport.h"
 #include "ExitCodes.h"
@@ -11,6 +13,7 @@
 #include "OutputFile.h"
 #include "ResultFiles.h"
 #include "RunContext.h"
+#include "RunReportHtml.h"
 #include "StatisticsCsv.h"
 #include "StatusLine.h"
 #include "StopSignals.h"
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -39,14 +43,57 @@ constexpr auto ReportInterval = 1s;
 constexpr auto LoopPause = 50ms;
 
 struct Outputs {
-    Outputs(const CheckOptions &options, const RunContext &context) : lab(options, context.deviceLibrary) {}
+    Outputs(const CheckOptions &options, std::string deviceLibrary) : lab(options, std::move(deviceLibrary)) {}
 
     OutputFile csv;
     OutputFile json;
     OutputFile frameLog;
     OutputFile junit;
+    OutputFile metrics;  // the final metrics; the lab renews its own file while the run goes on
+    OutputFile report;
     LabReports lab;
+    std::optional<RunRecord> baseline;  // with --baseline
 };
+
+// An output that states the verdict: rendered from the final outcome once
+// the records are in place, made durable and renamed together with the
+// others.
+struct VerdictOutput {
+    const char *option;
+    const std::string &path;
+    OutputFile &file;
+    std::function<std::string(const CheckOutcome &)> render;
+    // Written by this run while it went on (saying it runs): removed when
+    // the final text cannot take its place.
+    bool renewed = false;
+    bool staged = false;  // rendered from the outcome as it stands, sealed
+    bool named = false;
+    bool failed = false;
+};
+
+// The verdict outputs asked for. A new output that states the verdict (a
+// report, a recording's summary) is one more row here, with its OutputFile
+// in Outputs, opened in prepareOutputs, and its option in resultFiles.
+std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &outputs)
+{
+    std::vector<VerdictOutput> all = {
+        {"--json", options.jsonFile, outputs.json,
+         [&options](const CheckOutcome &outcome) { return jsonText(outcome, options); }},
+        {"--junit", options.junitFile, outputs.junit,
+         [&outputs](const CheckOutcome &outcome) { return junitXml(junitSuite(outcome, outputs.lab.start())); }},
+        {"--metrics", options.metricsFile, outputs.metrics,
+         [&outputs](const CheckOutcome &outcome) { return outputs.lab.finalText(outcome.snapshot, outcome.verdict); },
+         true},
+        // From the JSON's document: the report says what the JSON says.
+        {"--report", options.reportFile, outputs.report,
+         [&options](const CheckOutcome &outcome) { return runReportHtml(jsonText(outcome, options)); }},
+    };
+    std::vector<VerdictOutput> asked;
+    for (VerdictOutput &output : all)
+        if (!output.path.empty())
+            asked.push_back(std::move(output));
+    return asked;
+}
 
 // Every result file the run writes, with the option that names it: the
 // one list the result-file rules are checked against.
@@ -56,17 +103,68 @@ std::vector<ResultFile> resultFiles(const CheckOptions &options)
             {"--json", options.jsonFile},
             {"--frame-log", options.frameLogFile},
             {"--junit", options.junitFile},
-            {"--metrics", options.metricsFile}};
+            {"--metrics", options.metricsFile},
+            {"--report", options.reportFile}};
+}
+
+// The baseline, read before the card is touched: one of another schema or
+// card is refused at once; its frame size is held against the run's first
+// frame.
+bool readBaseline(const CheckOptions &options, Outputs &outputs, std::string &problem)
+{
+    if (options.baselineFile.empty())
+        return true;
+    outputs.baseline = readRunRecord(options.baselineFile, problem);
+    if (!outputs.baseline) {
+        problem = "--baseline: " + problem;
+        return false;
+    }
+    RunIdentity identity;
+    identity.card = cardName(hudaqLibraryName());
+    if (const auto why = incomparable(outputs.baseline->identity, identity)) {
+        problem = "--baseline: \"" + options.baselineFile + "\" is not compared: " + *why;
+        return false;
+    }
+    return true;
 }
 
 // Everything the run writes, made ready before the card is touched: a run
 // that cannot write its results does not start.
 bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &problem)
 {
-    if (const auto refused = checkResultFiles(resultFiles(options))) {
+    const std::vector<ResultFile> named = resultFiles(options);
+    if (const auto refused = checkResultFiles(named)) {
         problem = *refused;
         return false;
     }
+    for (const ResultFile &file : named) {
+        if (!file.path.empty() && isCheckLogFile(options.logDirectory, file.path)) {
+            problem = file.option + " and the log name the same file \"" + file.path + "\"";
+            return false;
+        }
+    }
+    if (!readBaseline(options, outputs, problem))
+        return false;
+    const struct {
+        const std::string &path;
+        OutputFile &file;
+        const char *option;
+        bool keepOnAbort;
+    } files[] = {{options.csvFile, outputs.csv, "--csv", true},
+                 {options.jsonFile, outputs.json, "--json", false},
+                 {options.frameLogFile, outputs.frameLog, "--frame-log", true},
+                 {options.junitFile, outputs.junit, "--junit", false},
+                 {options.metricsFile, outputs.metrics, "--metrics", false},
+                 {options.reportFile, outputs.report, "--report", false}};
+    for (const auto &f : files) {
+        if (!f.path.empty() && !f.file.open(f.path, f.keepOnAbort, problem)) {
+            problem = std::string(f.option) + ": " + problem;
+            return false;
+        }
+    }
+    if (!outputs.lab.prepare(problem))
+        return false;
+    // Last: a folder made is not taken back when a later step fails.
     if (!options.storeDirectory.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.storeDirectory, error);
@@ -76,22 +174,7 @@ bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &
             return false;
         }
     }
-    const struct {
-        const std::string &path;
-        OutputFile &file;
-        const char *option;
-        bool keepOnAbort;
-    } files[] = {{options.csvFile, outputs.csv, "--csv", true},
-                 {options.jsonFile, outputs.json, "--json", false},
-                 {options.frameLogFile, outputs.frameLog, "--frame-log", true},
-                 {options.junitFile, outputs.junit, "--junit", false}};
-    for (const auto &f : files) {
-        if (!f.path.empty() && !f.file.open(f.path, f.keepOnAbort, problem)) {
-            problem = std::string(f.option) + ": " + problem;
-            return false;
-        }
-    }
-    return outputs.lab.prepare(problem);
+    return true;
 }
 
 // The time bound of a run by frames: --timeout, else the frames at the
@@ -133,7 +216,19 @@ private:
 
 // Runs until the end the options set, the time bound or a stop signal; a
 // row and a status line a second.
-RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs &outputs)
+// Why the baseline is refused once the run's first frame shows its size.
+std::optional<std::string> baselineRefusal(const Outputs &outputs, const Acquisition &acquisition)
+{
+    const FrameSize size = acquisition.statistics().frameSize();
+    if (!outputs.baseline || size.width == 0)
+        return std::nullopt;
+    RunIdentity identity;
+    identity.width = size.width;
+    identity.height = size.height;
+    return incomparable(outputs.baseline->identity, identity);
+}
+
+RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs &outputs, RunSeries &series)
 {
     StatusLine status(options.quiet);
     TimeBound timeBound(options);
@@ -141,11 +236,21 @@ RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Out
     Clock::time_point nextReport = start + ReportInterval;
     Clock::time_point lastReport = start;
     StatisticsSnapshot last = acquisition.statistics().snapshot();
+    bool sizeChecked = !outputs.baseline;
     for (;;) {
         if (StopSignals::stopRequested()) {
             RunEnding interrupted;
             interrupted.end = RunEnd::Interrupted;
             return interrupted;
+        }
+        if (!sizeChecked) {
+            if (auto refusal = baselineRefusal(outputs, acquisition)) {
+                RunEnding refused;
+                refused.end = RunEnd::BaselineRefused;
+                refused.refusal = "\"" + options.baselineFile + "\" is not compared: " + *refusal;
+                return refused;
+            }
+            sizeChecked = acquisition.statistics().frameSize().width != 0;
         }
         const Clock::time_point now = Clock::now();
         const auto elapsed = now - start;
@@ -167,6 +272,7 @@ RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Out
             timeBound.measured(snapshot.channels[0].fps);
             if (outputs.csv.isOpen())
                 outputs.csv.write(statisticsCsvRow(snapshot));
+            series.add(snapshot);
             const double span = std::chrono::duration<double>(now - lastReport).count();
             Progress progress;
             progress.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
@@ -204,6 +310,77 @@ void commit(OutputFile &file, Verdict &verdict, std::ostream &err)
         resultNotWritten(problem, verdict, err);
 }
 
+bool stage(VerdictOutput &output, const CheckOutcome &outcome, std::string &problem)
+{
+    if (!output.file.pending() && !output.file.open(output.path, false, problem))
+        return false;
+    // A failed write shows in the seal.
+    output.file.rewrite(output.render(outcome));
+    return output.file.seal(problem);
+}
+
+// The first output of the list not yet done that fails step, marked failed
+// with its failure in the verdict; false when none failed.
+template <typename Step>
+bool oneFailed(std::vector<VerdictOutput> &outputs, CheckOutcome &outcome, std::ostream &err, Step step)
+{
+    for (VerdictOutput &output : outputs) {
+        if (output.failed)
+            continue;
+        std::string problem;
+        if (step(output, problem))
+            continue;
+        output.failed = true;
+        if (output.renewed) {
+            std::error_code ignored;
+            std::filesystem::remove(resolvedResultPath(output.path), ignored);
+        }
+        resultNotWritten(std::string(output.option) + ": " + problem, outcome.verdict, err);
+        return true;
+    }
+    return false;
+}
+
+// Every verdict output rendered from the one outcome and sealed; then the
+// push, with the same verdict, whose tally the outputs are rendered again
+// with (a push never changes the verdict); then every output named. An
+// output that cannot be written fails the results, and everything is done
+// again with that failure, the push and the outputs already named
+// included, so that the push and every output that exists agree. Each
+// failure leaves one output fewer: the loop ends.
+void commitVerdictOutputs(std::vector<VerdictOutput> &outputs, CheckOutcome &outcome, std::ostream &err,
+                          const std::function<void()> &push)
+{
+    bool pushed = false;
+    for (;;) {
+        const bool stageFailed = oneFailed(outputs, outcome, err, [&](VerdictOutput &output, std::string &problem) {
+            if (output.staged)
+                return true;
+            output.staged = stage(output, outcome, problem);
+            return output.staged;
+        });
+        if (!stageFailed && !pushed) {
+            push();
+            pushed = true;
+            for (VerdictOutput &output : outputs)
+                output.staged = false;
+            continue;
+        }
+        const bool nameFailed =
+            !stageFailed && oneFailed(outputs, outcome, err, [](VerdictOutput &output, std::string &problem) {
+                if (output.named)
+                    return true;
+                output.named = output.file.commit(problem);
+                return output.named;
+            });
+        if (!stageFailed && !nameFailed)
+            return;
+        pushed = false;
+        for (VerdictOutput &output : outputs)
+            output.staged = output.named = false;
+    }
+}
+
 // The run's end when a thread of the engine did not come back.
 RunEnding stuckEnding(const EngineEnd &end)
 {
@@ -224,22 +401,24 @@ RunEnding stuckEnding(const EngineEnd &end)
 
 }  // namespace
 
-int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
+int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
+             const std::function<void()> &outputsReady)
 {
-    const StopSignals stopSignals;
     // Before the context, which loads the device library: its reason for
     // failing is one of the lines a run without a card shows.
     ErrorLines errorLines;
     attachMessageTarget(&errorLines);
-    CheckOutcome outcome;
-    outcome.context = runContextAtStart();
-    Outputs outputs(options, outcome.context);
+    // Nothing is loaded, logged or written before the outputs are ready.
+    Outputs outputs(options, hudaqLibraryName());
     std::string problem;
     if (!prepareOutputs(options, outputs, problem)) {
         err << "quorvel-check: " << problem << "\n";
-        LogMessage(Error, "%s", problem.c_str()).send();
         return ExitUsage;
     }
+    if (outputsReady)
+        outputsReady();
+    CheckOutcome outcome;
+    outcome.context = runContextAtStart();
 
     std::optional<FrameLog> frameLog;
     if (outputs.frameLog.isOpen())
@@ -258,6 +437,7 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
             acquisition.setFetchLimit(*options.frames);
         if (frameLog)
             acquisition.setFrameRecordSink(&*frameLog);
+        acquisition.expectRate(options.rate1);
         if (outputs.csv.isOpen())
             outputs.csv.write(statisticsCsvHeader());
         const bool started = acquisition.startVideo(options.dualPixel, Acquisition::FetchMode::OnInterrupt,
@@ -271,11 +451,14 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
             ending.noCardReason = outcome.noCardLines.empty() ? std::string() : outcome.noCardLines.back();
         } else {
             if (started)
-                ending = runUntilEnd(options, acquisition, outputs);
+                ending = runUntilEnd(options, acquisition, outputs, outcome.series);
+            if (ending.end == RunEnd::BaselineRefused)
+                err << "quorvel-check: --baseline: " << ending.refusal << "\n";
             else
                 LogMessage(Error, "The interrupt thread could not be started.").send();
             engineEnd = acquisition.stopVideo(options.dualPixel);
             outcome.snapshot = acquisition.statistics().snapshot();
+            outcome.series.add(outcome.snapshot);
             const EngineEnd lastEnd = acquisition.end();
             if (engineEnd.allEnded)
                 engineEnd = lastEnd;
@@ -285,7 +468,10 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
                 ending = stuckEnding(engineEnd);
         }
         acquisition.setFrameRecordSink(nullptr);
-        outcome.verdict = judge(outcome.snapshot, thresholdsOf(options), ending);
+        Thresholds thresholds = thresholdsOf(options);
+        if (outputs.baseline && ending.end != RunEnd::BaselineRefused)
+            thresholds.baseline = Thresholds::Baseline{runFigures(outputs.baseline->inputs), options.tolerances};
+        outcome.verdict = judge(outcome.snapshot, thresholds, ending);
         if (!engineEnd.allEnded)
             static_cast<void>(engine.release());
     }
@@ -293,29 +479,24 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
         frameLog->stop();
     outcome.context.loadAtEnd = loadAverage();
 
-    // The verdict is rendered after the files it depends on are in place.
+    // First the records, where a full disk shows: their outcome is part of
+    // the verdict.
     commit(outputs.csv, outcome.verdict, err);
     commit(outputs.frameLog, outcome.verdict, err);
-    // The metrics carry the verdict; their push is counted in the JSON.
-    if (const auto lab = outputs.lab.finish(outcome.snapshot, outcome.verdict)) {
-        if (!lab->fileProblem.empty())
-            resultNotWritten("--metrics: " + lab->fileProblem, outcome.verdict, err);
-        if (!options.pushUrl.empty())
-            outcome.push = lab->push;
-    }
-    if (outputs.json.isOpen()) {
-        outputs.json.write(jsonText(outcome, options));
-        commit(outputs.json, outcome.verdict, err);
-    }
-    if (outputs.junit.isOpen()) {
-        outputs.junit.write(junitXml(junitSuite(outcome, outputs.lab.start())));
-        commit(outputs.junit, outcome.verdict, err);
-    }
+    if (const auto logProblem = checkLogProblem())
+        resultNotWritten(*logProblem, outcome.verdict, err);
+    // Then everything that states the verdict, from that one verdict.
+    std::vector<VerdictOutput> stating = verdictOutputs(options, outputs);
+    commitVerdictOutputs(stating, outcome, err, [&] {
+        outcome.push = outputs.lab.pushLast(outputs.lab.finalText(outcome.snapshot, outcome.verdict));
+    });
+    const int code = exitCode(outcome.verdict);
     logVerdict(outcome);
+    StopSignals::settle();
     out << summaryText(outcome) << std::flush;
     if (!engineEnd.allEnded)
-        endLeavingStuckThread(exitCode(outcome.verdict));
-    return exitCode(outcome.verdict);
+        endLeavingStuckThread(code);
+    return code;
 }
 
 }  // namespace check

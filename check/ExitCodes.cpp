@@ -10,6 +10,8 @@ int exitCode(const Verdict &verdict)
         return ExitNoCard;
     case RunEnd::Interrupted:
         return ExitInterrupted;
+    case RunEnd::BaselineRefused:
+        return ExitUsage;
     default:
         break;
     }

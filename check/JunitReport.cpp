@@ -24,10 +24,14 @@ JunitCase::Outcome caseOutcome(Outcome outcome)
     return JunitCase::Outcome::Skipped;
 }
 
-// "timing channel 1"; a part's second verdict (delivery's stored frames)
-// adds its reason, so that every case keeps its name from run to run.
+// "timing channel 1", "regression transfer_p99"; a part's second verdict
+// (delivery's stored frames) adds its reason, so that every case keeps its
+// name from run to run.
 std::string caseName(const PartVerdict &part, const std::vector<JunitCase> &cases)
 {
+    // One case per figure compared, named by its --tolerance key.
+    if (isRegression(part.reason))
+        return std::string(partKey(part.part)) + " " + figureRow(regressionFigure(part.reason)).key;
     std::string name = partKey(part.part);
     if (part.channel != 0)
         name += " channel " + std::to_string(part.channel);

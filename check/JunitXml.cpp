@@ -36,15 +36,6 @@ std::string attribute(const char *name, std::string_view value)
     return std::string(" ") + name + "=\"" + xmlEscaped(value, true) + "\"";
 }
 
-// The length of the UTF-8 sequence at text[i], 0 when it is not one.
-std::size_t utf8Length(std::string_view text, std::size_t i)
-{
-    for (std::size_t length = 1; length <= 4 && i + length <= text.size(); ++length)
-        if (isUtf8(text.substr(i, length)))
-            return length;
-    return 0;
-}
-
 }  // namespace
 
 std::string xmlEscaped(std::string_view text, bool attribute)
@@ -108,9 +99,9 @@ std::string junitXml(const JunitSuite &suite)
     const std::string time = seconds(suite.time);
 
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // Jenkins' schema has no skipped count on <testsuites>, only on <testsuite>.
     xml += "<testsuites" + attribute("name", suite.name) + attribute("tests", tests) +
-           attribute("failures", failures) + attribute("errors", "0") + attribute("skipped", skipped) +
-           attribute("time", time) + ">\n";
+           attribute("failures", failures) + attribute("errors", "0") + attribute("time", time) + ">\n";
     xml += "  <testsuite" + attribute("name", suite.name) + attribute("tests", tests) +
            attribute("failures", failures) + attribute("errors", "0") + attribute("skipped", skipped) +
            attribute("time", time) + attribute("timestamp", isoTimestamp(suite.start)) +

@@ -5,11 +5,14 @@
 #include "CheckLogging.h"
 #include "CheckOptions.h"
 #include "CheckRun.h"
+#include "CompareCommand.h"
 #include "ExitCodes.h"
+#include "StopSignals.h"
 #include "CrashHandler.h"
 #include "logging/LogMessage.h"
 #include "logging/VersionNote.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -19,21 +22,31 @@ int main(int argc, char *argv[])
 {
     installCrashReportFilter();
 
+    // Two finished runs compared: no card, no log.
+    if (argc > 1 && std::string(argv[1]) == check::CompareCommandName)
+        return check::runCompare(argc - 1, argv + 1, std::cout, std::cerr);
+
     const check::ParsedCommandLine parsed = check::parseCommandLine(argc, argv, std::cout, std::cerr);
     if (!parsed.options)
         return parsed.exitCode;
 
-    try {
+    // Kept until the process ends: a stop signal after the outputs have
+    // stated the exit code cannot change it (std::exit leaves it in place).
+    const check::StopSignals stopSignals;
+    // The log starts once the outputs are ready: a run refused before
+    // writes nothing at all.
+    const auto startLog = [&] {
         check::setupCheckLogging(parsed.options->logDirectory);
+        std::string commandLine;
+        for (int i = 0; i < argc; ++i)
+            commandLine += (i == 0 ? "" : " ") + std::string(argv[i]);
+        LogMessage(Info, "quorvel-check started: %s", commandLine.c_str()).send();
+    };
+    try {
+        std::exit(check::runCheck(*parsed.options, std::cout, std::cerr, startLog));
     } catch (const LogMessage &failure) {
         // No writer thread: nothing can be logged, so say it here.
         std::cerr << "quorvel-check: " << failure.text() << "\n";
-        return check::ExitUsage;
+        std::exit(check::ExitUsage);
     }
-    std::string commandLine;
-    for (int i = 0; i < argc; ++i)
-        commandLine += (i == 0 ? "" : " ") + std::string(argv[i]);
-    LogMessage(Info, "quorvel-check started: %s", commandLine.c_str()).send();
-
-    return check::runCheck(*parsed.options, std::cout, std::cerr);
 }

@@ -20,8 +20,12 @@ packages=(
   libcurl4-openssl-dev prometheus prometheus-pushgateway prometheus-node-exporter curl
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+  # quorvel-check's HTML report opened in a real browser and validated.
+  chromium tidy
   dpkg-dev binutils lintian desktop-file-utils appstream
   python3
+  # xmllint: the JUnit reports validated against Jenkins' schema.
+  libxml2-utils
   mingw-w64 wine googletest zip
   # Qt and QCustomPlot for Windows (scripts/windows-qt.sh) and the installer.
   ninja-build wixl msitools unzip

@@ -31,9 +31,9 @@ TEST(UserManual, IsAPdfWithItsPagesAndScreenshots)
     ASSERT_TRUE(pages.hasMatch());
     EXPECT_GE(pages.captured(1).toInt(), 4);
     // The main window, a picture at 400 %, the status bar at the window's
-    // smallest width, the picture figures window, the About dialog and the
-    // frame statistics window.
-    EXPECT_EQ(pdf.count("/Subtype /Image"), 6);
+    // smallest width, the picture figures window, the About dialog, the
+    // frame statistics window and quorvel-check's run report.
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 7);
 }
 
 TEST(UserManual, OpensFromTheProgramsDirectoryNotTheWorkingDirectory)

@@ -112,6 +112,8 @@ private:
     void flipBits(unsigned char *destination, uint64_t bytes);
     uint64_t nextFlipGap();
     HudaqSimCounters counters_{};
+    // Tells this card from one opened later at the same address.
+    const uint64_t serial_;
     bool closed_ = false;
     std::thread thread_;
 };
