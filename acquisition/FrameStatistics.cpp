@@ -161,6 +161,8 @@ void FrameStatistics::frameFormat(FrameSize size)
              size.height);
     haveFormat_ = true;
     lastFormat_ = size;
+    row_.width = size.width;
+    row_.height = size.height;
 }
 
 void FrameStatistics::repeat(uint32_t frameId)

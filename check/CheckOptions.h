@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace check {
 
@@ -29,6 +30,13 @@ inline constexpr double MaxLatencyMs = 60000.0;
 inline constexpr char DefaultLogDirectory[] = "log";
 // How often --metrics is rewritten and --push pushed during a run.
 inline constexpr std::chrono::seconds DefaultMetricsInterval{15};
+// --record: the seconds kept before a failure (and written after it), and
+// the memory the recorder may take for them.
+inline constexpr std::chrono::seconds DefaultRecordSeconds{10};
+inline constexpr std::chrono::seconds MaxRecordSeconds{3600};
+inline constexpr uint64_t DefaultRecordMemoryMb = 512;
+inline constexpr uint64_t MaxRecordMemoryMb = 1024 * 1024;
+inline constexpr uint64_t BytesPerMb = 1024 * 1024;
 
 struct CheckOptions {
     // Exactly one of them ends the run; without --frames, a duration.
@@ -52,9 +60,15 @@ struct CheckOptions {
     std::string pushUrl;         // empty: no push
     std::chrono::milliseconds metricsInterval = DefaultMetricsInterval;
     MetricLabels labels;         // --label, on every metric
+    std::string recordDirectory;  // empty: no flight recorder
+    std::chrono::seconds recordSeconds = DefaultRecordSeconds;
+    uint64_t recordMemoryMb = DefaultRecordMemoryMb;
+    bool recordAlways = false;    // a run without a failure writes its last ring too
     std::string logDirectory = DefaultLogDirectory;
     bool dualPixel = false;
     bool quiet = false;
+    // The arguments the run was started with, for the recording.
+    std::vector<std::string> arguments;
 };
 
 // The thresholds the judge holds a run against.

@@ -5,7 +5,9 @@
 #include "CheckLogging.h"
 #include "CheckReport.h"
 #include "ExitCodes.h"
+#include "FlightRecorder.h"
 #include "FrameLog.h"
+#include "FrameRecordTee.h"
 #include "JunitReport.h"
 #include "LabReports.h"
 #include "OutputFile.h"
@@ -48,6 +50,43 @@ struct Outputs {
     LabReports lab;
 };
 
+// --record's ring and its recorder, when asked for.
+struct Recorder {
+    Recorder(const CheckOptions &options, const RunContext &context)
+        : ring(options.recordSeconds, options.recordMemoryMb * BytesPerMb),
+          recorder(ring, options.recordDirectory, options.recordSeconds, manifestOf(options, context))
+    {
+    }
+
+    static recording::Manifest manifestOf(const CheckOptions &options, const RunContext &context)
+    {
+        recording::Manifest manifest{{"program", std::string("quorvel-check ") + QUORVEL_VERSION},
+                                     {"device_library", context.deviceLibrary},
+                                     {"hudaq_sim", context.hudaqSim.value_or("")}};
+        for (const std::string &argument : options.arguments)
+            manifest.emplace_back("argument", argument);
+        return manifest;
+    }
+
+    RecordingRing ring;
+    FlightRecorder recorder;
+};
+
+// A recording never mixes with other files: its folder is a new name or
+// an empty folder.
+std::optional<std::string> recordFolderProblem(const std::string &folder)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(folder, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return std::nullopt;
+    if (status.type() != std::filesystem::file_type::directory)
+        return "--record: \"" + folder + "\" is not a folder";
+    if (!std::filesystem::is_empty(folder, error) || error)
+        return "--record: \"" + folder + "\" is not empty; a recording needs a folder of its own";
+    return std::nullopt;
+}
+
 // Every result file the run writes, with the option that names it: the
 // one list the result-file rules are checked against.
 std::vector<ResultFile> resultFiles(const CheckOptions &options)
@@ -67,6 +106,11 @@ bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &
         problem = *refused;
         return false;
     }
+    if (!options.recordDirectory.empty())
+        if (const auto refused = recordFolderProblem(options.recordDirectory)) {
+            problem = *refused;
+            return false;
+        }
     if (!options.storeDirectory.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.storeDirectory, error);
@@ -133,7 +177,8 @@ private:
 
 // Runs until the end the options set, the time bound or a stop signal; a
 // row and a status line a second.
-RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs &outputs)
+RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs &outputs,
+                      FlightRecorder *recorder)
 {
     StatusLine status(options.quiet);
     TimeBound timeBound(options);
@@ -182,6 +227,10 @@ RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Out
             lastReport = now;
             nextReport += ReportInterval;
         }
+        // The first failure starts the recording within a pause: the ring
+        // holds seconds.
+        if (recorder && !recorder->started())
+            recorder->watch(acquisition.statistics().snapshot());
         // Pushes go on the lab's own thread: this loop never waits for them.
         if (outputs.lab.due())
             outputs.lab.update(acquisition.statistics().snapshot());
@@ -244,11 +293,18 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
     std::optional<FrameLog> frameLog;
     if (outputs.frameLog.isOpen())
         frameLog.emplace(outputs.frameLog);
+    // Taken whole before the card is opened; like the engine, left
+    // undestroyed with a stuck thread, which may still copy into it.
+    std::unique_ptr<Recorder> recorder;
+    if (!options.recordDirectory.empty())
+        recorder = std::make_unique<Recorder>(options, outcome.context);
+    FrameRecordTee records(frameLog ? &*frameLog : nullptr, recorder ? &recorder->ring : nullptr);
     EngineEnd engineEnd;
     {
         // Left undestroyed when one of its threads is stuck in the device
         // library: that thread still uses it until the process ends.
-        auto engine = std::make_unique<Acquisition>(FrameSignals::Emitter{}, FrameSignals::Emitter{});
+        auto engine = std::make_unique<Acquisition>(FrameSignals::Emitter{}, FrameSignals::Emitter{},
+                                                    recorder ? &recorder->ring : nullptr);
         Acquisition &acquisition = *engine;
         if (!options.storeDirectory.empty()) {
             acquisition.frameStore.setDirectory(options.storeDirectory);
@@ -256,8 +312,8 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
         }
         if (options.frames)
             acquisition.setFetchLimit(*options.frames);
-        if (frameLog)
-            acquisition.setFrameRecordSink(&*frameLog);
+        if (frameLog || recorder)
+            acquisition.setFrameRecordSink(&records);
         if (outputs.csv.isOpen())
             outputs.csv.write(statisticsCsvHeader());
         const bool started = acquisition.startVideo(options.dualPixel, Acquisition::FetchMode::OnInterrupt,
@@ -271,7 +327,7 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
             ending.noCardReason = outcome.noCardLines.empty() ? std::string() : outcome.noCardLines.back();
         } else {
             if (started)
-                ending = runUntilEnd(options, acquisition, outputs);
+                ending = runUntilEnd(options, acquisition, outputs, recorder ? &recorder->recorder : nullptr);
             else
                 LogMessage(Error, "The interrupt thread could not be started.").send();
             engineEnd = acquisition.stopVideo(options.dualPixel);
@@ -283,11 +339,15 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
                 outputs.csv.write(statisticsCsvRow(outcome.snapshot));
             if (!engineEnd.allEnded)
                 ending = stuckEnding(engineEnd);
+            if (recorder)
+                recorder->recorder.watch(outcome.snapshot);
         }
         acquisition.setFrameRecordSink(nullptr);
         outcome.verdict = judge(outcome.snapshot, thresholdsOf(options), ending);
-        if (!engineEnd.allEnded)
+        if (!engineEnd.allEnded) {
             static_cast<void>(engine.release());
+            static_cast<void>(recorder.release());
+        }
     }
     if (frameLog)
         frameLog->stop();
@@ -296,6 +356,9 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
     // The verdict is rendered after the files it depends on are in place.
     commit(outputs.csv, outcome.verdict, err);
     commit(outputs.frameLog, outcome.verdict, err);
+    if (recorder && engineEnd.allEnded)
+        if (const auto problem = recorder->recorder.closeFrames(options.recordAlways))
+            resultNotWritten(*problem, outcome.verdict, err);
     // The metrics carry the verdict; their push is counted in the JSON.
     if (const auto lab = outputs.lab.finish(outcome.snapshot, outcome.verdict)) {
         if (!lab->fileProblem.empty())
@@ -307,6 +370,9 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
         outputs.json.write(jsonText(outcome, options));
         commit(outputs.json, outcome.verdict, err);
     }
+    if (recorder && engineEnd.allEnded)
+        if (const auto problem = recorder->recorder.finish(jsonText(outcome, options)))
+            resultNotWritten(*problem, outcome.verdict, err);
     if (outputs.junit.isOpen()) {
         outputs.junit.write(junitXml(junitSuite(outcome, outputs.lab.start())));
         commit(outputs.junit, outcome.verdict, err);

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// --record: on the run's first failure, the ring (the seconds before it) and
+// the polls of the same number of seconds after it are written to the
+// recording's folder by a thread of its own, while the run goes on; with
+// --record-always, a run that had none writes its last ring at the end.
+// The end of a run has two steps, as the run's other records: the frames
+// closed (before the verdict), then the run's JSON added (after it).
+
+#include "RecordingRing.h"
+#include "RunCounters.h"
+#include "StatisticsSnapshot.h"
+#include "kits/recording/RecordingWriter.h"
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace check {
+
+// The manifest's trigger of a recording that --record-always wrote at the
+// end of a run without a failure.
+inline constexpr char EndOfRunTrigger[] = "end_of_run";
+
+struct FirstFailure {
+    FailureKind kind;
+    int64_t atNs;  // from the run's start
+};
+
+// The earliest failure the snapshot counts; nothing in a run without one.
+std::optional<FirstFailure> firstFailure(const StatisticsSnapshot &snapshot);
+
+// The recording's row of a poll's row.
+recording::RecordedRow recordedRow(const FrameRecord &row);
+
+class FlightRecorder {
+public:
+    // manifest: what the recording says of the run (program, HUDAQ_SIM,
+    // options); the recorder adds the trigger and, at the end, the counts.
+    FlightRecorder(RecordingRing &ring, std::string folder, std::chrono::seconds seconds,
+                   recording::Manifest manifest);
+    ~FlightRecorder();
+    FlightRecorder(const FlightRecorder &) = delete;
+    FlightRecorder &operator=(const FlightRecorder &) = delete;
+
+    // The run's loop, with each new snapshot: the first failure starts the
+    // writing, once.
+    void watch(const StatisticsSnapshot &snapshot);
+    bool started() const { return started_; }
+
+    // Once no more polls come: with always, a run that started no writing
+    // writes its ring now. Waits for the writer; the problem when the
+    // frames could not be written.
+    std::optional<std::string> closeFrames(bool always);
+    // The run's JSON into the recording and its closing lines; the problem
+    // when they could not be written. Nothing to do without a recording.
+    std::optional<std::string> finish(std::string_view runJson);
+
+private:
+    // untilNs: the last poll's time to write, from the run's start.
+    void start(const std::string &trigger, std::optional<int64_t> atNs, int64_t untilNs);
+    void write(uint64_t from, int64_t untilNs);
+    std::optional<std::string> problem() const;
+
+    RecordingRing &ring_;
+    const std::string folder_;
+    const std::chrono::seconds seconds_;
+    recording::Manifest manifest_;
+    recording::RecordingWriter recording_;
+    bool started_ = false;
+    std::thread writer_;
+};
+
+}  // namespace check
