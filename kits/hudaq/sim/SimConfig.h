@@ -21,6 +21,7 @@ struct SimConfig {
     uint32_t faults = 0;
     uint32_t resizeEvery = 30;
     bool manualClock = false;
+    std::string replay;  // a recording's folder: channel 1 plays it back
 };
 
 // Parses a HUDAQ_SIM text over the defaults; on failure returns nothing and
