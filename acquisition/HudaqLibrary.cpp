@@ -179,12 +179,15 @@ int HudaqLibrary::waitForIrq(HUDAQHANDLE h, uint32_t timeoutMs, int flags) const
     return wait_(h, timeoutMs, flags);
 }
 
+std::string hudaqLibraryName()
+{
+    // An empty name would make the loader hand back the program itself.
+    const char *name = std::getenv(HUDAQ_LIBRARY_VARIABLE);
+    return name && *name ? name : HUDAQ_VENDOR_LIBRARY;
+}
+
 const HudaqLibrary &hudaqLibrary()
 {
-    static const HudaqLibrary library([] {
-        // An empty name would make the loader hand back the program itself.
-        const char *name = std::getenv(HUDAQ_LIBRARY_VARIABLE);
-        return name && *name ? name : HUDAQ_VENDOR_LIBRARY;
-    }());
+    static const HudaqLibrary library(hudaqLibraryName().c_str());
     return library;
 }

@@ -75,3 +75,5 @@ private:
 // The library named by the environment variable HUDAQ_LIBRARY, else the
 // vendor's; loaded on the first call, thread-safely, and only then.
 const HudaqLibrary &hudaqLibrary();
+// Its name, without loading it.
+std::string hudaqLibraryName();

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CheckLogging.h"
 
+#include "ResultFiles.h"
 #include "logging/LogFile.h"
 #include "logging/LogMessage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,38 @@ constexpr uint32_t LogFileNumberWidth = 2;
 constexpr int CheckLogLevel = Debug;
 
 }  // namespace
+
+bool isCheckLogFile(const std::string &directory, const std::string &path)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(resolvedResultPath(path));
+    const std::string name = file.filename().string();
+    const std::string prefix = LogFilePrefix;
+    const std::string extension = std::string(".") + LogFileExtension;
+    const bool numbered = name.size() == prefix.size() + LogFileNumberWidth + extension.size() &&
+                          name.compare(0, prefix.size(), prefix) == 0 &&
+                          name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
+                          std::all_of(name.begin() + std::ptrdiff_t(prefix.size()),
+                                      name.end() - std::ptrdiff_t(extension.size()),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+    if (!numbered)
+        return false;
+    std::error_code error;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return fs::weakly_canonical(fs::absolute(folder, error), error) ==
+           fs::weakly_canonical(fs::absolute(directory, error), error);
+}
+
+std::optional<std::string> checkLogProblem()
+{
+    mainLogFile.flushAsAtEnd();
+    const uint64_t lost = mainLogFile.linesNotWritten();
+    if (lost == 0)
+        return std::nullopt;
+    char path[LogFileSeries::MaxNameLength + 1];
+    const std::string where = mainLogFile.crashLogPath().read(path, sizeof path) ? std::string(" to ") + path : "";
+    return "the log: " + std::to_string(lost) + " lines could not be written" + where;
+}
 
 void setupCheckLogging(const std::string &directory)
 {

@@ -8,6 +8,7 @@
 #include "logging/MessageTarget.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ namespace check {
 // window's level. A directory that cannot be made is replaced by the
 // temporary directory, as the log file does for the window.
 void setupCheckLogging(const std::string &directory);
+
+// Whether path is, or may become, a file of the log in directory: a
+// result file may not be one.
+bool isCheckLogFile(const std::string &directory, const std::string &path);
+
+// Lines of the log that could not be written, as a result failure ("the
+// log: 3 lines could not be written to ..."); nothing when all were.
+// Waits for the log's writer first, within the log's end bound.
+std::optional<std::string> checkLogProblem();
 
 // Keeps the texts of the latest few lines of level 2 (E) or more severe,
 // without the log's prefix.

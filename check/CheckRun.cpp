@@ -2,6 +2,7 @@
 #include "CheckRun.h"
 
 #include "Acquisition.h"
+#include "HudaqLibrary.h"
 #include "CheckLogging.h"
 #include "CheckReport.h"
 #include "ExitCodes.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -41,12 +43,14 @@ constexpr auto ReportInterval = 1s;
 constexpr auto LoopPause = 50ms;
 
 struct Outputs {
-    Outputs(const CheckOptions &options, const RunContext &context) : lab(options, context.deviceLibrary) {}
+    Outputs(const CheckOptions &options, std::string deviceLibrary) : lab(options, std::move(deviceLibrary)) {}
 
     OutputFile csv;
     OutputFile json;
     OutputFile frameLog;
     OutputFile junit;
+    OutputFile metrics;  // the final metrics; the lab renews its own file while the run goes on
+    OutputFile recordingJson;  // the run's JSON in the recording, once one is written
     LabReports lab;
 };
 
@@ -54,7 +58,8 @@ struct Outputs {
 struct Recorder {
     Recorder(const CheckOptions &options, const RunContext &context)
         : ring(options.recordSeconds, options.recordMemoryMb * BytesPerMb),
-          recorder(ring, options.recordDirectory, options.recordSeconds, manifestOf(options, context))
+          recorder(ring, options.recordDirectory, options.recordSeconds, manifestOf(options, context)),
+          runJson((std::filesystem::path(options.recordDirectory) / recording::RunJsonFile).string())
     {
     }
 
@@ -70,6 +75,7 @@ struct Recorder {
 
     RecordingRing ring;
     FlightRecorder recorder;
+    const std::string runJson;
 };
 
 // A recording never mixes with other files: its folder is a new name or
@@ -87,6 +93,47 @@ std::optional<std::string> recordFolderProblem(const std::string &folder)
     return std::nullopt;
 }
 
+// An output that states the verdict: rendered from the final outcome once
+// the records are in place, made durable and renamed together with the
+// others.
+struct VerdictOutput {
+    const char *option;
+    const std::string &path;
+    OutputFile &file;
+    std::function<std::string(const CheckOutcome &)> render;
+    // Written by this run while it went on (saying it runs): removed when
+    // the final text cannot take its place.
+    bool renewed = false;
+    bool staged = false;  // rendered from the outcome as it stands, sealed
+    bool named = false;
+    bool failed = false;
+};
+
+// The verdict outputs asked for. A new output that states the verdict (a
+// report, a recording's summary) is one more row here, with its OutputFile
+// in Outputs, opened in prepareOutputs, and its option in resultFiles.
+std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &outputs, const Recorder *recorder)
+{
+    std::vector<VerdictOutput> all = {
+        {"--json", options.jsonFile, outputs.json,
+         [&options](const CheckOutcome &outcome) { return jsonText(outcome, options); }},
+        {"--junit", options.junitFile, outputs.junit,
+         [&outputs](const CheckOutcome &outcome) { return junitXml(junitSuite(outcome, outputs.lab.start())); }},
+        {"--metrics", options.metricsFile, outputs.metrics,
+         [&outputs](const CheckOutcome &outcome) { return outputs.lab.finalText(outcome.snapshot, outcome.verdict); },
+         true},
+    };
+    // The recording carries the run's JSON: only a recording written has one.
+    if (recorder && recorder->recorder.written())
+        all.push_back({"--record", recorder->runJson, outputs.recordingJson,
+                       [&options](const CheckOutcome &outcome) { return jsonText(outcome, options); }});
+    std::vector<VerdictOutput> asked;
+    for (VerdictOutput &output : all)
+        if (!output.path.empty())
+            asked.push_back(std::move(output));
+    return asked;
+}
+
 // Every result file the run writes, with the option that names it: the
 // one list the result-file rules are checked against.
 std::vector<ResultFile> resultFiles(const CheckOptions &options)
@@ -102,7 +149,8 @@ std::vector<ResultFile> resultFiles(const CheckOptions &options)
 // that cannot write its results does not start.
 bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &problem)
 {
-    if (const auto refused = checkResultFiles(resultFiles(options))) {
+    const std::vector<ResultFile> named = resultFiles(options);
+    if (const auto refused = checkResultFiles(named)) {
         problem = *refused;
         return false;
     }
@@ -111,12 +159,9 @@ bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &
             problem = *refused;
             return false;
         }
-    if (!options.storeDirectory.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(options.storeDirectory, error);
-        if (error || !std::filesystem::is_directory(options.storeDirectory)) {
-            problem = "cannot store frames in \"" + options.storeDirectory + "\": " +
-                      (error ? error.message() : std::string("not a directory"));
+    for (const ResultFile &file : named) {
+        if (!file.path.empty() && isCheckLogFile(options.logDirectory, file.path)) {
+            problem = file.option + " and the log name the same file \"" + file.path + "\"";
             return false;
         }
     }
@@ -128,14 +173,27 @@ bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &
     } files[] = {{options.csvFile, outputs.csv, "--csv", true},
                  {options.jsonFile, outputs.json, "--json", false},
                  {options.frameLogFile, outputs.frameLog, "--frame-log", true},
-                 {options.junitFile, outputs.junit, "--junit", false}};
+                 {options.junitFile, outputs.junit, "--junit", false},
+                 {options.metricsFile, outputs.metrics, "--metrics", false}};
     for (const auto &f : files) {
         if (!f.path.empty() && !f.file.open(f.path, f.keepOnAbort, problem)) {
             problem = std::string(f.option) + ": " + problem;
             return false;
         }
     }
-    return outputs.lab.prepare(problem);
+    if (!outputs.lab.prepare(problem))
+        return false;
+    // Last: a folder made is not taken back when a later step fails.
+    if (!options.storeDirectory.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.storeDirectory, error);
+        if (error || !std::filesystem::is_directory(options.storeDirectory)) {
+            problem = "cannot store frames in \"" + options.storeDirectory + "\": " +
+                      (error ? error.message() : std::string("not a directory"));
+            return false;
+        }
+    }
+    return true;
 }
 
 // The time bound of a run by frames: --timeout, else the frames at the
@@ -253,6 +311,77 @@ void commit(OutputFile &file, Verdict &verdict, std::ostream &err)
         resultNotWritten(problem, verdict, err);
 }
 
+bool stage(VerdictOutput &output, const CheckOutcome &outcome, std::string &problem)
+{
+    if (!output.file.pending() && !output.file.open(output.path, false, problem))
+        return false;
+    // A failed write shows in the seal.
+    output.file.rewrite(output.render(outcome));
+    return output.file.seal(problem);
+}
+
+// The first output of the list not yet done that fails step, marked failed
+// with its failure in the verdict; false when none failed.
+template <typename Step>
+bool oneFailed(std::vector<VerdictOutput> &outputs, CheckOutcome &outcome, std::ostream &err, Step step)
+{
+    for (VerdictOutput &output : outputs) {
+        if (output.failed)
+            continue;
+        std::string problem;
+        if (step(output, problem))
+            continue;
+        output.failed = true;
+        if (output.renewed) {
+            std::error_code ignored;
+            std::filesystem::remove(resolvedResultPath(output.path), ignored);
+        }
+        resultNotWritten(std::string(output.option) + ": " + problem, outcome.verdict, err);
+        return true;
+    }
+    return false;
+}
+
+// Every verdict output rendered from the one outcome and sealed; then the
+// push, with the same verdict, whose tally the outputs are rendered again
+// with (a push never changes the verdict); then every output named. An
+// output that cannot be written fails the results, and everything is done
+// again with that failure, the push and the outputs already named
+// included, so that the push and every output that exists agree. Each
+// failure leaves one output fewer: the loop ends.
+void commitVerdictOutputs(std::vector<VerdictOutput> &outputs, CheckOutcome &outcome, std::ostream &err,
+                          const std::function<void()> &push)
+{
+    bool pushed = false;
+    for (;;) {
+        const bool stageFailed = oneFailed(outputs, outcome, err, [&](VerdictOutput &output, std::string &problem) {
+            if (output.staged)
+                return true;
+            output.staged = stage(output, outcome, problem);
+            return output.staged;
+        });
+        if (!stageFailed && !pushed) {
+            push();
+            pushed = true;
+            for (VerdictOutput &output : outputs)
+                output.staged = false;
+            continue;
+        }
+        const bool nameFailed =
+            !stageFailed && oneFailed(outputs, outcome, err, [](VerdictOutput &output, std::string &problem) {
+                if (output.named)
+                    return true;
+                output.named = output.file.commit(problem);
+                return output.named;
+            });
+        if (!stageFailed && !nameFailed)
+            return;
+        pushed = false;
+        for (VerdictOutput &output : outputs)
+            output.staged = output.named = false;
+    }
+}
+
 // The run's end when a thread of the engine did not come back.
 RunEnding stuckEnding(const EngineEnd &end)
 {
@@ -273,22 +402,24 @@ RunEnding stuckEnding(const EngineEnd &end)
 
 }  // namespace
 
-int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
+int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
+             const std::function<void()> &outputsReady)
 {
-    const StopSignals stopSignals;
     // Before the context, which loads the device library: its reason for
     // failing is one of the lines a run without a card shows.
     ErrorLines errorLines;
     attachMessageTarget(&errorLines);
-    CheckOutcome outcome;
-    outcome.context = runContextAtStart();
-    Outputs outputs(options, outcome.context);
+    // Nothing is loaded, logged or written before the outputs are ready.
+    Outputs outputs(options, hudaqLibraryName());
     std::string problem;
     if (!prepareOutputs(options, outputs, problem)) {
         err << "quorvel-check: " << problem << "\n";
-        LogMessage(Error, "%s", problem.c_str()).send();
         return ExitUsage;
     }
+    if (outputsReady)
+        outputsReady();
+    CheckOutcome outcome;
+    outcome.context = runContextAtStart();
 
     std::optional<FrameLog> frameLog;
     if (outputs.frameLog.isOpen())
@@ -353,35 +484,27 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
         frameLog->stop();
     outcome.context.loadAtEnd = loadAverage();
 
-    // The verdict is rendered after the files it depends on are in place.
+    // First the records, where a full disk shows: their outcome is part of
+    // the verdict.
     commit(outputs.csv, outcome.verdict, err);
     commit(outputs.frameLog, outcome.verdict, err);
     if (recorder && engineEnd.allEnded)
-        if (const auto problem = recorder->recorder.closeFrames(options.recordAlways))
-            resultNotWritten(*problem, outcome.verdict, err);
-    // The metrics carry the verdict; their push is counted in the JSON.
-    if (const auto lab = outputs.lab.finish(outcome.snapshot, outcome.verdict)) {
-        if (!lab->fileProblem.empty())
-            resultNotWritten("--metrics: " + lab->fileProblem, outcome.verdict, err);
-        if (!options.pushUrl.empty())
-            outcome.push = lab->push;
-    }
-    if (outputs.json.isOpen()) {
-        outputs.json.write(jsonText(outcome, options));
-        commit(outputs.json, outcome.verdict, err);
-    }
-    if (recorder && engineEnd.allEnded)
-        if (const auto problem = recorder->recorder.finish(jsonText(outcome, options)))
-            resultNotWritten(*problem, outcome.verdict, err);
-    if (outputs.junit.isOpen()) {
-        outputs.junit.write(junitXml(junitSuite(outcome, outputs.lab.start())));
-        commit(outputs.junit, outcome.verdict, err);
-    }
+        if (const auto recordProblem = recorder->recorder.closeFrames(options.recordAlways))
+            resultNotWritten(*recordProblem, outcome.verdict, err);
+    if (const auto logProblem = checkLogProblem())
+        resultNotWritten(*logProblem, outcome.verdict, err);
+    // Then everything that states the verdict, from that one verdict.
+    std::vector<VerdictOutput> stating = verdictOutputs(options, outputs, engineEnd.allEnded ? recorder.get() : nullptr);
+    commitVerdictOutputs(stating, outcome, err, [&] {
+        outcome.push = outputs.lab.pushLast(outputs.lab.finalText(outcome.snapshot, outcome.verdict));
+    });
+    const int code = exitCode(outcome.verdict);
     logVerdict(outcome);
+    StopSignals::settle();
     out << summaryText(outcome) << std::flush;
     if (!engineEnd.allEnded)
-        endLeavingStuckThread(exitCode(outcome.verdict));
-    return exitCode(outcome.verdict);
+        endLeavingStuckThread(code);
+    return code;
 }
 
 }  // namespace check

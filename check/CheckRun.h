@@ -7,10 +7,17 @@
 
 #include "CheckOptions.h"
 
+#include <functional>
 #include <iosfwd>
 
 namespace check {
 
-int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err);
+// Call with a StopSignals in place; once it returns, the run is settled
+// (stop signals are ignored). outputsReady runs once every output has been
+// made ready, before the card is touched: a run refused before it writes
+// nothing (main starts the log there). Outputs that cannot be made ready
+// are exit 2, said on err.
+int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
+             const std::function<void()> &outputsReady = {});
 
 }  // namespace check

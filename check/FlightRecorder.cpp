@@ -92,7 +92,8 @@ void FlightRecorder::start(const std::string &trigger, std::optional<int64_t> at
 
 void FlightRecorder::write(uint64_t from, int64_t untilNs)
 {
-    if (recording_.create(folder_, manifest_)) {
+    created_ = recording_.create(folder_, manifest_);
+    if (created_) {
         RecordingRing::Entry entry;
         for (uint64_t serial = from; ring_.next(serial, entry) && entry.row.hostNs <= untilNs;) {
             if (!recording_.add(recordedRow(entry.row), entry.pixels ? ring_.pixels(entry) : nullptr))
@@ -110,20 +111,13 @@ std::optional<std::string> FlightRecorder::closeFrames(bool always)
     ring_.end();
     if (writer_.joinable())
         writer_.join();
-    return problem();
-}
-
-std::optional<std::string> FlightRecorder::finish(std::string_view runJson)
-{
     if (!started_)
         return std::nullopt;
-    if (!runJson.empty())
-        recording_.addFile(recording::RunJsonFile, runJson);
-    const bool written = recording_.finish({{"rows", std::to_string(recording_.rows())},
-                       {"frames", std::to_string(recording_.frames())},
-                       {"dropped", std::to_string(ring_.dropped())},
-                       {"complete", recording_.failed() ? "no" : "yes"}});
-    if (written)
+    const bool closed = recording_.finish({{"rows", std::to_string(recording_.rows())},
+                                           {"frames", std::to_string(recording_.frames())},
+                                           {"dropped", std::to_string(ring_.dropped())},
+                                           {"complete", recording_.failed() ? "no" : "yes"}});
+    if (closed)
         LogMessage(Info, "The recording \"%s\" holds %" PRIu64 " rows and %" PRIu64 " frames.", folder_.c_str(),
                    recording_.rows(), recording_.frames())
             .send();

@@ -4,8 +4,9 @@
 // the polls of the same number of seconds after it are written to the
 // recording's folder by a thread of its own, while the run goes on; with
 // --record-always, a run that had none writes its last ring at the end.
-// The end of a run has two steps, as the run's other records: the frames
-// closed (before the verdict), then the run's JSON added (after it).
+// At the end of a run the recording is closed with the other records,
+// before the verdict; the run's JSON goes into it with the files that
+// state the verdict.
 
 #include "RecordingRing.h"
 #include "RunCounters.h"
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 
 namespace check {
@@ -52,12 +52,12 @@ public:
     bool started() const { return started_; }
 
     // Once no more polls come: with always, a run that started no writing
-    // writes its ring now. Waits for the writer; the problem when the
-    // frames could not be written.
+    // writes its ring now. Waits for the writer and closes the recording;
+    // the problem when it could not be written whole.
     std::optional<std::string> closeFrames(bool always);
-    // The run's JSON into the recording and its closing lines; the problem
-    // when they could not be written. Nothing to do without a recording.
-    std::optional<std::string> finish(std::string_view runJson);
+    // After closeFrames: the recording's folder holds a recording (which
+    // takes the run's JSON, a file that states the verdict).
+    bool written() const { return created_; }
 
 private:
     // untilNs: the last poll's time to write, from the run's start.
@@ -71,6 +71,7 @@ private:
     recording::Manifest manifest_;
     recording::RecordingWriter recording_;
     bool started_ = false;
+    bool created_ = false;  // the writer's, read once it has ended
     std::thread writer_;
 };
 

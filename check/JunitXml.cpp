@@ -108,9 +108,9 @@ std::string junitXml(const JunitSuite &suite)
     const std::string time = seconds(suite.time);
 
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // Jenkins' schema has no skipped count on <testsuites>, only on <testsuite>.
     xml += "<testsuites" + attribute("name", suite.name) + attribute("tests", tests) +
-           attribute("failures", failures) + attribute("errors", "0") + attribute("skipped", skipped) +
-           attribute("time", time) + ">\n";
+           attribute("failures", failures) + attribute("errors", "0") + attribute("time", time) + ">\n";
     xml += "  <testsuite" + attribute("name", suite.name) + attribute("tests", tests) +
            attribute("failures", failures) + attribute("errors", "0") + attribute("skipped", skipped) +
            attribute("time", time) + attribute("timestamp", isoTimestamp(suite.start)) +

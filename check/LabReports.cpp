@@ -40,11 +40,14 @@ void LabReports::update(const StatisticsSnapshot &snapshot)
     outputs_->update(text(snapshot, nullptr));
 }
 
-std::optional<MetricsOutputs::Result> LabReports::finish(const StatisticsSnapshot &snapshot, const Verdict &verdict)
+std::string LabReports::finalText(const StatisticsSnapshot &snapshot, const Verdict &verdict) const
 {
-    if (!outputs_)
-        return std::nullopt;
-    return outputs_->finish(text(snapshot, &verdict));
+    return text(snapshot, &verdict);
+}
+
+std::optional<PushTally> LabReports::pushLast(const std::string &text)
+{
+    return outputs_ ? outputs_->pushLast(text) : std::nullopt;
 }
 
 std::string LabReports::text(const StatisticsSnapshot &snapshot, const Verdict *verdict) const

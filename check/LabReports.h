@@ -26,9 +26,11 @@ public:
     // with a fresh snapshot when it has.
     bool due() const;
     void update(const StatisticsSnapshot &snapshot);
-    // At the end, with the verdict: the last metrics written and pushed.
-    // Nothing without --metrics or --push.
-    std::optional<MetricsOutputs::Result> finish(const StatisticsSnapshot &snapshot, const Verdict &verdict);
+    // The final metrics, with the verdict.
+    std::string finalText(const StatisticsSnapshot &snapshot, const Verdict &verdict) const;
+    // At the end, last of all: the final text pushed; the tally of every
+    // push. Nothing without --push.
+    std::optional<PushTally> pushLast(const std::string &text);
 
     std::chrono::system_clock::time_point start() const { return start_; }
 

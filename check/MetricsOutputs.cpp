@@ -30,13 +30,9 @@ void MetricsOutputs::update(const std::string &text)
         pusher_->post(text);
 }
 
-MetricsOutputs::Result MetricsOutputs::finish(const std::string &text)
+std::optional<PushTally> MetricsOutputs::pushLast(const std::string &text)
 {
-    Result result;
-    write(text, result.fileProblem);
-    if (pusher_)
-        result.push = pusher_->finish(text);
-    return result;
+    return pusher_ ? std::optional(pusher_->finish(text)) : std::nullopt;
 }
 
 // A new file each time, renamed over the last: a reader sees the old text

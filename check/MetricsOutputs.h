@@ -28,13 +28,10 @@ public:
     // A file that cannot be written is logged once, and the run goes on.
     void update(const std::string &text);
 
-    struct Result {
-        std::string fileProblem;  // empty: the file was written
-        PushTally push;
-    };
-    // The end: the file written and the text pushed (within the push's
-    // time-out). Call once.
-    Result finish(const std::string &text);
+    // The end: the final text pushed (within the push's time-out); the
+    // tally of every push. May be called again should the verdict change.
+    // The final file is written with the run's other verdict outputs.
+    std::optional<PushTally> pushLast(const std::string &text);
 
     bool pushing() const { return pusher_ != nullptr; }
 

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OutputFile.h"
 
+#include "DurableFile.h"
 #include "ResultFiles.h"
 #include "StopSignals.h"
 #include "UniqueFile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -34,7 +35,7 @@ OutputFile::~OutputFile()
 bool OutputFile::open(const std::string &path, bool keepOnAbort, std::string &error)
 {
     discard();
-    const std::filesystem::path target(path);
+    const std::filesystem::path target(resolvedResultPath(path));
     if (path.empty() || !target.has_filename()) {
         error = "\"" + path + "\" names no file";
         return false;
@@ -51,9 +52,10 @@ bool OutputFile::open(const std::string &path, bool keepOnAbort, std::string &er
     }
     descriptor_ = descriptor;
     path_ = path;
+    target_ = target.string();
     temporaryPath_ = pattern.data();
     writeError_.clear();
-    if (!StopSignals::addAbortFile(temporaryPath_, keepOnAbort ? path_ : std::string())) {
+    if (!StopSignals::addAbortFile(temporaryPath_, keepOnAbort ? target_ : std::string())) {
         error = "cannot write \"" + path + "\": the path is too long";
         discard();
         return false;
@@ -78,32 +80,68 @@ bool OutputFile::write(std::string_view text)
     return true;
 }
 
-bool OutputFile::commit(std::string &error)
+bool OutputFile::rewrite(std::string_view text)
 {
+    if (temporaryPath_.empty() || !writeError_.empty())
+        return false;
     if (descriptor_ < 0) {
+        descriptor_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_TRUNC);
+        if (descriptor_ < 0) {
+            writeError_ = systemReason(errno);
+            return false;
+        }
+    } else if (::ftruncate(descriptor_, 0) != 0 || ::lseek(descriptor_, 0, SEEK_SET) != 0) {
+        writeError_ = systemReason(errno);
+        return false;
+    }
+    return write(text);
+}
+
+bool OutputFile::seal(std::string &error)
+{
+    if (temporaryPath_.empty()) {
         error = "\"" + path_ + "\" was not opened";
         return false;
     }
-    // A full disk may show only at close.
-    const bool closed = ::close(descriptor_) == 0;
-    if (!closed && writeError_.empty())
-        writeError_ = systemReason(errno);
-    descriptor_ = -1;
+    if (descriptor_ >= 0) {
+        // A full disk may show only at the sync or the close.
+        if (writeError_.empty())
+            writeError_ = syncFile(descriptor_);
+        const bool closed = ::close(descriptor_) == 0;
+        if (!closed && writeError_.empty())
+            writeError_ = systemReason(errno);
+        descriptor_ = -1;
+    }
     // What was a regular file at the start may have been replaced since.
     if (writeError_.empty())
-        if (const auto why = unsuitableResultPath(path_))
+        if (const auto why = unsuitableResultPath(target_))
             writeError_ = "it " + *why;
-    if (writeError_.empty() && std::rename(temporaryPath_.c_str(), path_.c_str()) != 0)
-        writeError_ = systemReason(errno);
-    StopSignals::forgetAbortFile(temporaryPath_);
-    if (!writeError_.empty()) {
-        error = "cannot write \"" + path_ + "\": " + writeError_;
-        unlink(temporaryPath_.c_str());
-        temporaryPath_.clear();
+    if (writeError_.empty() && std::filesystem::is_symlink(target_))
+        writeError_ = "it is a link now";
+    return writeError_.empty() || fail(error);
+}
+
+bool OutputFile::commit(std::string &error)
+{
+    if (descriptor_ >= 0 && !seal(error))
+        return false;
+    if (temporaryPath_.empty()) {
+        error = "\"" + path_ + "\" was not opened";
         return false;
     }
+    writeError_ = replaceFile(temporaryPath_, target_);
+    if (!writeError_.empty())
+        return fail(error);
+    StopSignals::forgetAbortFile(temporaryPath_);
     temporaryPath_.clear();
     return true;
+}
+
+bool OutputFile::fail(std::string &error)
+{
+    error = "cannot write \"" + path_ + "\": " + writeError_;
+    discard();
+    return false;
 }
 
 void OutputFile::discard() noexcept

@@ -10,6 +10,24 @@ namespace check {
 namespace {
 
 constexpr std::string_view Schemes[] = {"http://", "https://"};
+constexpr unsigned long HighestPort = 65535;
+
+// The port after the host ("gw:9091", "[::1]:9091"): none when not given,
+// else whether it is a number from 1 to HighestPort.
+bool portValid(std::string_view authority)
+{
+    const std::size_t hostEnd = authority.front() == '[' ? authority.find(']') : 0;
+    if (hostEnd == std::string_view::npos)
+        return false;
+    const std::size_t colon = authority.find(':', hostEnd);
+    if (colon == std::string_view::npos)
+        return hostEnd + 1 == authority.size() || hostEnd == 0;
+    const std::string_view port = authority.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const unsigned long number = std::stoul(std::string(port));
+    return number >= 1 && number <= HighestPort;
+}
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -74,6 +92,12 @@ std::optional<std::string> pushUrlProblem(const std::string &url)
         return "names no host: \"" + url + "\"";
     if (authority.find('@') != std::string_view::npos)
         return "must not hold a user or password (put them in ~/.netrc)";
+    if (url.find_first_of(" \t\r\n\v\f") != std::string::npos)
+        return "must not hold a blank: \"" + url + "\"";
+    if (authority.front() == ':' || authority.substr(0, 2) == "[]")
+        return "names no host: \"" + url + "\"";
+    if (!portValid(authority))
+        return "names no port from 1 to " + std::to_string(HighestPort) + ": \"" + url + "\"";
     if (url.find_first_of("?#") != std::string::npos)
         return "must not hold a query or fragment: \"" + url + "\"";
     return std::nullopt;

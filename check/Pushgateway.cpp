@@ -32,7 +32,7 @@ void MetricsPusher::post(std::string text)
     wake_.notify_one();
 }
 
-PushTally MetricsPusher::finish(std::string finalText)
+void MetricsPusher::halt()
 {
     {
         const std::lock_guard lock(mutex_);
@@ -44,6 +44,11 @@ PushTally MetricsPusher::finish(std::string finalText)
     if (thread_.joinable())
         thread_.join();
     abandon_ = false;
+}
+
+PushTally MetricsPusher::finish(std::string finalText)
+{
+    halt();
     pushOne(finalText);
     const std::lock_guard lock(mutex_);
     return tally_;

@@ -35,11 +35,14 @@ public:
 
     // Hands over the text to push next; text not yet pushed is replaced.
     void post(std::string text);
-    // Abandons a push in progress, pushes finalText, ends the thread: takes
-    // at most one push's time-out. The tally of every push.
+    // Abandons a push in progress, ends the thread, pushes finalText: takes
+    // at most one push's time-out. The tally of every push. May be called
+    // again, to push another final text.
     PushTally finish(std::string finalText);
 
 private:
+    // Abandons a push in progress and ends the thread.
+    void halt();
     void run();
     void pushOne(const std::string &text);
 

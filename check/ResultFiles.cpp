@@ -39,7 +39,23 @@ bool sameFile(const std::string &a, const std::string &b)
     return !first.empty() && first == second;
 }
 
+// More links than this in a chain is a loop.
+constexpr int MaxLinksFollowed = 40;
+
 }  // namespace
+
+std::string resolvedResultPath(const std::string &path)
+{
+    fs::path current(path);
+    std::error_code error;
+    for (int i = 0; i < MaxLinksFollowed && fs::is_symlink(current, error); ++i) {
+        const fs::path next = fs::read_symlink(current, error);
+        if (error)
+            break;
+        current = next.is_absolute() ? next : (current.parent_path() / next).lexically_normal();
+    }
+    return current.string();
+}
 
 std::optional<std::string> unsuitableResultPath(const std::string &path)
 {

@@ -17,6 +17,10 @@ struct ResultFile {
     std::string path;
 };
 
+// The file path names: path itself, or the end of its chain of links. A
+// result goes there, so that a link is never replaced by a file.
+std::string resolvedResultPath(const std::string &path);
+
 // Why path may not be written as a result ("is a character device", "is a
 // link to a FIFO", ...); nothing when it is a regular file or a new name.
 std::optional<std::string> unsuitableResultPath(const std::string &path);

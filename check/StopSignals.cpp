@@ -13,6 +13,8 @@ namespace {
 
 std::atomic<int> signalsReceived{0};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+std::atomic<bool> settled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
 // The output files, prepared in normal context so that the handler only
 // reads fixed memory. A slot is in use while `used` is set; it is filled
@@ -22,8 +24,9 @@ struct AbortFile {
     char path[PATH_MAX];
     char renameTo[PATH_MAX];
 };
-// One per result file: CSV, JSON, per-frame record, JUnit, metrics.
-constexpr int AbortFileSlots = 5;
+// One per result file (CSV, JSON, per-frame record, JUnit, the final
+// metrics), one for the metrics renewed, and room for outputs to come.
+constexpr int AbortFileSlots = 8;
 AbortFile abortFiles[AbortFileSlots];
 
 }  // namespace
@@ -31,6 +34,7 @@ AbortFile abortFiles[AbortFileSlots];
 StopSignals::StopSignals()
 {
     signalsReceived = 0;
+    settled = false;
     installStopHandlers();
 }
 
@@ -44,6 +48,8 @@ StopSignals::~StopSignals()
 // Signal context: only async-signal-safe calls.
 bool StopSignals::onStopRequest() noexcept
 {
+    if (settled.load())
+        return false;
     if (signalsReceived.fetch_add(1) == 0)
         return false;
     for (AbortFile &file : abortFiles) {
@@ -60,6 +66,11 @@ bool StopSignals::onStopRequest() noexcept
 bool StopSignals::stopRequested() noexcept
 {
     return signalsReceived.load() != 0;
+}
+
+void StopSignals::settle() noexcept
+{
+    settled = true;
 }
 
 bool StopSignals::addAbortFile(const std::string &path, const std::string &renameTo)

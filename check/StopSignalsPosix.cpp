@@ -2,13 +2,16 @@
 #include "StopSignals.h"
 
 #include <csignal>
+#include <iterator>
 
 namespace check {
 
 namespace {
 
-struct sigaction previousInt {};
-struct sigaction previousTerm {};
+// Each ends a run as SIGTERM does: an interrupt, a terminal hung up, a
+// quit key, a reader of the output gone.
+constexpr int StopSignalNumbers[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+struct sigaction previous[std::size(StopSignalNumbers)] {};
 
 // Signal context: only async-signal-safe calls.
 void onStopSignal(int signal)
@@ -35,14 +38,14 @@ void install(int signal, struct sigaction &previous)
 
 void installStopHandlers()
 {
-    install(SIGINT, previousInt);
-    install(SIGTERM, previousTerm);
+    for (std::size_t i = 0; i < std::size(StopSignalNumbers); ++i)
+        install(StopSignalNumbers[i], previous[i]);
 }
 
 void restoreStopHandlers()
 {
-    sigaction(SIGINT, &previousInt, nullptr);
-    sigaction(SIGTERM, &previousTerm, nullptr);
+    for (std::size_t i = 0; i < std::size(StopSignalNumbers); ++i)
+        sigaction(StopSignalNumbers[i], &previous[i], nullptr);
 }
 
 }  // namespace check

@@ -6,10 +6,12 @@
 #include "CheckOptions.h"
 #include "CheckRun.h"
 #include "ExitCodes.h"
+#include "StopSignals.h"
 #include "CrashHandler.h"
 #include "logging/LogMessage.h"
 #include "logging/VersionNote.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -23,17 +25,23 @@ int main(int argc, char *argv[])
     if (!parsed.options)
         return parsed.exitCode;
 
-    try {
+    // Kept until the process ends: a stop signal after the outputs have
+    // stated the exit code cannot change it (std::exit leaves it in place).
+    const check::StopSignals stopSignals;
+    // The log starts once the outputs are ready: a run refused before
+    // writes nothing at all.
+    const auto startLog = [&] {
         check::setupCheckLogging(parsed.options->logDirectory);
+        std::string commandLine;
+        for (int i = 0; i < argc; ++i)
+            commandLine += (i == 0 ? "" : " ") + std::string(argv[i]);
+        LogMessage(Info, "quorvel-check started: %s", commandLine.c_str()).send();
+    };
+    try {
+        std::exit(check::runCheck(*parsed.options, std::cout, std::cerr, startLog));
     } catch (const LogMessage &failure) {
         // No writer thread: nothing can be logged, so say it here.
         std::cerr << "quorvel-check: " << failure.text() << "\n";
-        return check::ExitUsage;
+        std::exit(check::ExitUsage);
     }
-    std::string commandLine;
-    for (int i = 0; i < argc; ++i)
-        commandLine += (i == 0 ? "" : " ") + std::string(argv[i]);
-    LogMessage(Info, "quorvel-check started: %s", commandLine.c_str()).send();
-
-    return check::runCheck(*parsed.options, std::cout, std::cerr);
 }

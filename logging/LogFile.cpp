@@ -513,6 +513,7 @@ bool LogFile::fallBackToTemporaryDirectory()
 
 void LogFile::loseLine()
 {
+    linesNotWritten_.fetch_add(1, std::memory_order_relaxed);
     if (lostLines++ == 0)
         formatLogPrefix(firstLossPrefix, levelLetter(Warning));
 }

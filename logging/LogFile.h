@@ -64,6 +64,10 @@ public:
     // running destructors.
     void flushAsAtEnd();
 
+    // Lines the writer could not write to any file since the start: for a
+    // program whose log is one of its results.
+    uint64_t linesNotWritten() const noexcept { return linesNotWritten_.load(std::memory_order_relaxed); }
+
     // The file lines go to now, for a crash report that writes past the
     // ring.
     const CrashLogPath &crashLogPath() const noexcept { return crashPath; }
@@ -166,6 +170,7 @@ private:
     bool inTemporaryDirectory = false;
     bool announceOpen = true;
     uint64_t lostLines = 0;
+    std::atomic<uint64_t> linesNotWritten_{0};
     char firstLossPrefix[LogPrefixLength + 1] = {};  // the time of the first lost line
     AppendFile fileHandle;
     uint64_t fileSize = 0;

@@ -22,6 +22,8 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   dpkg-dev binutils lintian desktop-file-utils appstream
   python3
+  # xmllint: the JUnit reports validated against Jenkins' schema.
+  libxml2-utils
   mingw-w64 wine googletest zip
   # Qt and QCustomPlot for Windows (scripts/windows-qt.sh) and the installer.
   ninja-build wixl msitools unzip

@@ -126,22 +126,6 @@ bool RecordingWriter::add(RecordedRow row, const uint32_t *pixels)
     return true;
 }
 
-bool RecordingWriter::addFile(const char *name, std::string_view text)
-{
-    const int descriptor = createFile(name);
-    if (descriptor < 0)
-        return false;
-    uint64_t size = 0;
-    bool written = append(descriptor, name, size, text.data(), text.size());
-    if (::close(descriptor) != 0 && written)
-        written = fail(path(name), errno);
-    if (!written) {
-        std::error_code ignored;
-        std::filesystem::remove(path(name), ignored);
-    }
-    return written;
-}
-
 bool RecordingWriter::finish(const Manifest &closing)
 {
     std::string text;

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace recording {
 
@@ -27,8 +26,6 @@ public:
     // poll that fetched none), giving the row its offset. False once
     // anything failed.
     bool add(RecordedRow row, const uint32_t *pixels);
-    // A further file (run.json), whole or not at all.
-    bool addFile(const char *name, std::string_view text);
     // Appends the closing lines to the manifest and closes the files. False
     // when this or anything before failed.
     bool finish(const Manifest &closing);

@@ -215,9 +215,15 @@ bool CheckProcess::running() const
 
 bool CheckProcess::waitForLog(const std::string &text, std::chrono::seconds timeout)
 {
+    return waitForText(directory_ / LogName, text, timeout);
+}
+
+bool CheckProcess::waitForText(const std::filesystem::path &file, const std::string &text,
+                               std::chrono::seconds timeout)
+{
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (readTextFile(directory_ / LogName).find(text) != std::string::npos)
+        if (readTextFile(file).find(text) != std::string::npos)
             return true;
         if (!running())
             return false;

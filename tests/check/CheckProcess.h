@@ -91,6 +91,8 @@ public:
     // Waits until the log file (log/Quorvel_check00.log) holds text; false
     // after timeout or when the process ended first.
     bool waitForLog(const std::string &text, std::chrono::seconds timeout);
+    // The same for any file.
+    bool waitForText(const std::filesystem::path &file, const std::string &text, std::chrono::seconds timeout);
 
 private:
     const ScratchDirectory &directory_;

@@ -12,6 +12,7 @@
 #include "GrabberRegisters.h"
 #include "RegisterAccess.h"
 #include "RunningCard.h"
+#include "StopSignals.h"
 #include "hudaq_sim_control.h"
 #include "kits/recording/RecordingReader.h"
 
@@ -115,6 +116,7 @@ RunResult runOnManualCard(const check::CheckOptions &options, const std::string 
                     const std::function<void(HUDAQHANDLE, uint32_t)> &before = {})
 {
     setenv("HUDAQ_SIM", hudaqSim.c_str(), 1);
+    const check::StopSignals stopSignals;
     ManualCard card;
     RunResult run;
     std::ostringstream out, err;

@@ -75,6 +75,22 @@ TEST_F(ResultFileRules, ACharacterDeviceMadeHereIsRefused)
     EXPECT_EQ(check::unsuitableResultPath(path("null")), std::string("is a character device"));
 }
 
+// A result goes to the file at the end of a chain of links, so that no
+// link is ever replaced; a loop of links ends somewhere.
+TEST_F(ResultFileRules, AResultGoesWhereItsLinksLead)
+{
+    std::filesystem::create_directory(path("dir"));
+    std::filesystem::create_symlink("dir/target.json", path("first"));
+    std::filesystem::create_symlink("first", path("second"));
+    std::filesystem::create_symlink(path("loop-b"), path("loop-a"));
+    std::filesystem::create_symlink(path("loop-a"), path("loop-b"));
+    EXPECT_EQ(check::resolvedResultPath(path("second")), path("dir/target.json"));
+    EXPECT_EQ(check::resolvedResultPath(path("first")), path("dir/target.json"));
+    EXPECT_EQ(check::resolvedResultPath(path("plain.json")), path("plain.json"));
+    const std::string loop = check::resolvedResultPath(path("loop-a"));
+    EXPECT_TRUE(loop == path("loop-a") || loop == path("loop-b")) << loop;
+}
+
 TEST_F(ResultFileRules, TwoOutputsNamingTheSameFileAreRefused)
 {
     std::ofstream(path("same.csv")) << "x";

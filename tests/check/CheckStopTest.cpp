@@ -9,6 +9,7 @@
 #include "GrabberRegisters.h"
 #include "RegisterAccess.h"
 #include "RunningCard.h"
+#include "StopSignals.h"
 #include "hudaq_sim_control.h"
 
 #include <signal.h>
@@ -79,6 +80,7 @@ TEST(CheckStop, StopSignalStopsVideoClosesTheCardAndCompletesTheResults)
     setRegisterObserver(&watch);
     std::ostringstream out, err;
     int exitCode = -1;
+    const check::StopSignals stopSignals;
     std::thread run([&] { exitCode = check::runCheck(options, out, err); });
     watch.waitForTransfers(TransfersBeforeStop);
     kill(getpid(), SIGINT);
@@ -95,6 +97,27 @@ TEST(CheckStop, StopSignalStopsVideoClosesTheCardAndCompletesTheResults)
     EXPECT_EQ(result["exit_code"], exitCode);
     EXPECT_GE(result["frames"]["fetched"], 1);
     EXPECT_TRUE(out.str().find("stopped by a signal") != std::string::npos) << out.str();
+}
+
+// Once the outputs have stated the exit code, stop signals change nothing:
+// a second one would end the process at once were the run not settled.
+TEST(CheckStop, StopSignalsAfterTheOutputsChangeNeitherTheExitCodeNorTheOutputs)
+{
+    ScratchDirectory dir;
+    check::CheckOptions options;
+    options.frames = 3;
+    options.quiet = true;
+    options.jsonFile = (dir / "run.json").string();
+    setenv("HUDAQ_SIM", "rate1=10,rate2=5", 1);
+    std::ostringstream out, err;
+    const check::StopSignals stopSignals;
+    const int exitCode = check::runCheck(options, out, err);
+    raise(SIGINT);
+    raise(SIGTERM);
+    EXPECT_FALSE(check::StopSignals::stopRequested());
+    EXPECT_EQ(exitCode, 0) << out.str() << err.str();
+    const nlohmann::json result = nlohmann::json::parse(readTextFile(dir / "run.json"));
+    EXPECT_EQ(result["exit_code"], exitCode);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // that cannot be committed fails the run in every output alike.
 
 #include "CheckProcess.h"
+#include "LabServers.h"
 #include "RunCounters.h"
 #include "SmallFileSystem.h"
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -103,12 +105,26 @@ TEST(CheckEnds, ARunByFramesOnAHungTransferEndsByItsDefaultBound)
     EXPECT_EQ(result["exit_code"], 1);
 }
 
-TEST(CheckEnds, SigtermBeforeTheGoalIsExitFourWithTheVerdictSoFar)
+struct SignalCase {
+    const char *name;
+    int number;
+};
+
+void PrintTo(const SignalCase &c, std::ostream *out) { *out << c.name; }
+
+class CheckStopSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// Each stop signal ends a run as SIGTERM does: exit 4, the verdict so far
+// in every output, nothing temporary left.
+TEST_P(CheckStopSignal, BeforeTheGoalIsExitFourWithTheVerdictSoFarInEveryOutput)
 {
     ScratchDirectory dir;
-    CheckProcess process(dir, {"--frames", "100000", "--json", "run.json", "--quiet"}, CalmCard);
+    CheckProcess process(dir,
+                         {"--frames", "100000", "--json", "run.json", "--junit", "run.xml", "--metrics", "run.prom",
+                          "--csv", "run.csv", "--frame-log", "frames.csv", "--quiet"},
+                         CalmCard);
     ASSERT_TRUE(process.waitForLog("Loading frame #", LogTimeout));
-    process.signal(SIGTERM);
+    process.signal(GetParam().number);
     const CheckEnd end = process.wait(RunTimeout);
     ASSERT_TRUE(end.exited) << end.err;
     EXPECT_EQ(end.exitCode, 4) << end.out;
@@ -118,6 +134,79 @@ TEST(CheckEnds, SigtermBeforeTheGoalIsExitFourWithTheVerdictSoFar)
     EXPECT_EQ(result["verdict"], "interrupted");
     EXPECT_EQ(result["exit_code"], 4);
     EXPECT_FALSE(result["parts"].empty());
+    const std::string junit = readTextFile(dir / "run.xml");
+    EXPECT_TRUE(contains(junit, "stopped by a signal")) << junit;
+    const std::string metrics = readTextFile(dir / "run.prom");
+    EXPECT_TRUE(contains(metrics, "\nquorvel_check_passed 0\n")) << metrics;
+    EXPECT_TRUE(contains(metrics, "\nquorvel_check_running 0\n")) << metrics;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"frames.csv", "log", "run.csv", "run.json", "run.prom",
+                                                        "run.xml", "stderr.txt", "stdout.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CheckStopSignal,
+                         ::testing::Values(SignalCase{"sigterm", SIGTERM}, SignalCase{"sigint", SIGINT},
+                                           SignalCase{"sighup", SIGHUP}, SignalCase{"sigquit", SIGQUIT},
+                                           SignalCase{"sigpipe", SIGPIPE}),
+                         [](const ::testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
+
+struct UsageCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    const char *said;  // on standard error
+};
+
+void PrintTo(const UsageCase &c, std::ostream *out) { *out << c.name; }
+
+class CheckUsageError : public ::testing::TestWithParam<UsageCase> {};
+
+// A run refused writes nothing at all: no log, no store folder, no
+// metrics, no temporary file, whichever rule refused it.
+TEST_P(CheckUsageError, WritesNothingAtAll)
+{
+    const UsageCase &c = GetParam();
+    ScratchDirectory dir;
+    std::filesystem::create_directory(dir / "taken");
+    std::vector<std::string> arguments = {"--log-dir", "logs", "--store", "frames", "--metrics", "run.prom",
+                                          "--json", "run.json", "--quiet"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CheckEnd end = runCheckProcess(dir, arguments, CalmCard);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 2) << end.out << end.err;
+    EXPECT_TRUE(contains(end.err, c.said)) << end.err;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"stderr.txt", "stdout.txt", "taken"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, CheckUsageError,
+    ::testing::Values(UsageCase{"bad_value", {"--frames", "0"}, "--frames"},
+                      UsageCase{"result_is_a_directory", {"--csv", "taken"}, "\"taken\" is a directory"},
+                      UsageCase{"two_outputs_one_file", {"--junit", "run.json"}, "name the same file"},
+                      UsageCase{"result_is_the_log", {"--csv", "logs/Quorvel_check00.log"},
+                                "--csv and the log name the same file"},
+                      UsageCase{"result_in_a_missing_folder", {"--junit", "none/run.xml"},
+                                "--junit: cannot write \"none/run.xml\""}),
+    [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
+
+// A result name that is a link keeps its link: the file it leads to takes
+// the result.
+TEST(CheckResultLinks, ALinkIsNeverReplacedByTheResult)
+{
+    ScratchDirectory dir;
+    std::filesystem::create_directory(dir / "results");
+    writeTextFile(dir / "results" / "old.json", "{}");
+    std::filesystem::create_symlink("results/old.json", dir / "run.json");
+    std::filesystem::create_symlink("results/new.xml", dir / "run.xml");
+    const CheckEnd end = runCheckProcess(dir, {"--frames", "5", "--json", "run.json", "--junit", "run.xml", "--quiet"},
+                                         CalmCard);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.out << end.err;
+    for (const char *link : {"run.json", "run.xml"}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / link)) << link;
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / link)) << link;
+    }
+    EXPECT_EQ(readJson(dir / "results" / "old.json")["verdict"], "pass");
+    EXPECT_TRUE(contains(readTextFile(dir / "results" / "new.xml"), "<testsuites"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "results"), {}), 2) << "nothing temporary left";
 }
 
 TEST(CheckEnds, TheLoadersReasonIsOnStandardErrorWithoutACard)
@@ -229,48 +318,113 @@ TEST(CheckFrameLog, OneRowPerPollWhoseCountsMatchTheJson)
     EXPECT_EQ(gaps, uint64_t(frames["identifier_gaps"]));
 }
 
+// Every output a run can write, by its option, with the name it takes.
+struct RunOutput {
+    const char *option;
+    const char *name;
+};
+constexpr RunOutput AllOutputs[] = {{"--csv", "run.csv"},        {"--frame-log", "frames.csv"}, {"--json", "run.json"},
+                                    {"--junit", "run.xml"},      {"--metrics", "run.prom"},    {"--log-dir", "log"}};
+
 struct CommitCase {
     const char *name;
-    const char *option;  // the output put on the full file system
+    const char *option;  // the output put on a small file system
+    // Full from the start, or filled once the run is under way: the metrics
+    // are written once before the run, which a full disk would refuse.
+    bool fullAtStart;
 };
 
 void PrintTo(const CommitCase &c, std::ostream *out) { *out << c.name; }
 
 class CheckCommit : public ::testing::TestWithParam<CommitCase> {};
 
-TEST_P(CheckCommit, AFullDiskTurnsAPassIntoAFailInExitCodeSummaryAndJson)
+bool isVerdictOutput(const std::string &option)
+{
+    return option == "--json" || option == "--junit" || option == "--metrics";
+}
+
+// Each output, the log included, fails at its writes during the run or at
+// its commit at the end. Every other output that exists then, the push and
+// the exit code all say the same: fail, with the results part failed and
+// (where a part has words) naming what was not written; nothing temporary
+// is left.
+TEST_P(CheckCommit, AFullDiskFailsTheResultsInTheExitCodeEveryOtherOutputAndThePush)
 {
     const CommitCase &c = GetParam();
     SmallFileSystem disk(64 * 1024);
     SKIP_UNLESS_MOUNTED(disk);
-    disk.fill("filler");
     ScratchDirectory dir;
-    const std::string onDisk = disk.path() + "/result";
-    std::vector<std::string> arguments = {"--frames", "20", "--max-late", "1000", "--quiet", c.option, onDisk};
-    const bool jsonOnDisk = std::string(c.option) == "--json";
-    if (!jsonOnDisk)
-        arguments.insert(arguments.end(), {"--json", (dir / "run.json").string()});
-    const CheckEnd end = runCheckProcess(dir, arguments, CalmCard);
+    const PushgatewayServer pushgateway(dir);
+    std::vector<std::string> arguments = {"--duration", "3s", "--quiet", "--push", pushgateway.url()};
+    std::filesystem::path failing;
+    for (const RunOutput &output : AllOutputs) {
+        const bool onDisk = std::string(output.option) == c.option;
+        const std::filesystem::path path = (onDisk ? std::filesystem::path(disk.path()) : dir.path()) / output.name;
+        if (onDisk)
+            failing = path;
+        arguments.insert(arguments.end(), {output.option, path.string()});
+    }
+    if (c.fullAtStart)
+        disk.fill("filler");
+    CheckProcess process(dir, arguments, CalmCard);
+    const bool logOnDisk = std::string(c.option) == "--log-dir";
+    if (!c.fullAtStart) {
+        ASSERT_TRUE(process.waitForLog("Loading frame #", LogTimeout));
+        disk.fill("filler");
+    }
+    const CheckEnd end = process.wait(RunTimeout);
+
     ASSERT_TRUE(end.exited) << end.err;
     EXPECT_EQ(end.exitCode, 1) << end.out << end.err;
     EXPECT_TRUE(contains(end.out, "quorvel-check: FAIL, ")) << end.out;
     EXPECT_TRUE(contains(end.out, "results: FAIL, ")) << end.out;
-    EXPECT_TRUE(contains(end.err, "cannot write \"" + onDisk + "\"")) << end.err;
-    EXPECT_FALSE(std::filesystem::exists(onDisk));
-    if (jsonOnDisk)
-        return;
-    const json result = readJson(dir / "run.json");
-    EXPECT_EQ(result["verdict"], "fail");
-    EXPECT_EQ(result["exit_code"], 1);
-    bool resultsFailed = false;
-    for (const json &part : result["parts"])
-        resultsFailed = resultsFailed || (part["part"] == "results" && part["outcome"] == "fail");
-    EXPECT_TRUE(resultsFailed) << result["parts"].dump(2);
+    const std::string problem = logOnDisk ? std::string("the log: ") : failing.string();
+    EXPECT_TRUE(contains(end.err, problem)) << end.err;
+    if (!logOnDisk)
+        EXPECT_FALSE(std::filesystem::exists(failing));
+    for (const RunOutput &output : AllOutputs) {
+        if (output.option == std::string(c.option) || !isVerdictOutput(output.option))
+            continue;
+        SCOPED_TRACE(output.option);
+        const std::string text = readTextFile(dir / output.name);
+        if (output.option != std::string("--metrics"))
+            EXPECT_TRUE(contains(text, problem)) << "the results part names what was not written: " << text;
+        if (output.option == std::string("--json")) {
+            const json result = json::parse(text);
+            EXPECT_EQ(result["verdict"], "fail");
+            EXPECT_EQ(result["exit_code"], 1);
+            bool resultsFailed = false;
+            for (const json &part : result["parts"])
+                resultsFailed = resultsFailed || (part["part"] == "results" && part["outcome"] == "fail");
+            EXPECT_TRUE(resultsFailed) << result["parts"].dump(2);
+        } else if (output.option == std::string("--junit")) {
+            const CommandEnd valid = runCommand(
+                {XMLLINT_PROGRAM, "--noout", "--schema", JUNIT_SCHEMA, (dir / output.name).string()});
+            EXPECT_EQ(valid.exitCode, 0) << valid.output;
+            const std::size_t results = text.find("<testcase name=\"results\"");
+            ASSERT_NE(results, std::string::npos) << text;
+            EXPECT_LT(text.find("<failure", results), text.find("</testcase>", results)) << text;
+        } else {
+            EXPECT_TRUE(contains(text, "\nquorvel_check_passed 0\n")) << text;
+            EXPECT_TRUE(contains(text, "\nquorvel_check_verdict{part=\"results\"} 0\n")) << text;
+            EXPECT_TRUE(contains(text, "\nquorvel_check_running 0\n")) << text;
+        }
+    }
+    const check::HttpResponse pushed = httpGet(pushgateway.url() + "/metrics");
+    ASSERT_TRUE(pushed.ok()) << pushed.problem();
+    EXPECT_TRUE(std::regex_search(pushed.body, std::regex("\nquorvel_check_passed\\{[^}]*\\} 0\n"))) << pushed.body;
+    EXPECT_FALSE(std::regex_search(pushed.body, std::regex("\nquorvel_check_running\\{[^}]*\\} 1\n"))) << pushed.body;
+    for (const std::filesystem::path folder : {dir.path(), std::filesystem::path(disk.path())})
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file left: " << entry.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, CheckCommit,
-                         ::testing::Values(CommitCase{"csv", "--csv"}, CommitCase{"frame_log", "--frame-log"},
-                                           CommitCase{"json", "--json"}),
+                         ::testing::Values(CommitCase{"csv", "--csv", true},
+                                           CommitCase{"frame_log", "--frame-log", true},
+                                           CommitCase{"json", "--json", true}, CommitCase{"junit", "--junit", true},
+                                           CommitCase{"metrics", "--metrics", false},
+                                           CommitCase{"log", "--log-dir", true}),
                          [](const ::testing::TestParamInfo<CommitCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

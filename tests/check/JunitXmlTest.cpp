@@ -84,6 +84,19 @@ for case in suite.findall("testcase"):
 print(suite.find("system-out").text.splitlines()[1])
 )";
 
+// The schema Jenkins' xUnit plugin validates JUnit reports against (see
+// schemas/README.md) takes the report, control characters and broken
+// UTF-8 in its texts included.
+TEST(JunitXml, JenkinsSchemaTakesTheReport)
+{
+    const ScratchDirectory dir;
+    check::JunitSuite suite = sampleSuite();
+    suite.systemOut += "bytes \x01\xC3( \xFF and ]]>\n";
+    writeTextFile(dir / "run.xml", check::junitXml(suite));
+    const CommandEnd end = runCommand({XMLLINT_PROGRAM, "--noout", "--schema", JUNIT_SCHEMA, (dir / "run.xml").string()});
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+}
+
 TEST(JunitXml, AnXmlParserReadsEveryCaseAndTheFailuresReason)
 {
     const ScratchDirectory dir;

@@ -46,6 +46,16 @@ TEST(LabOptions, DefaultsAndGivenValues)
     EXPECT_EQ(given.options->junitFile, "run.xml");
 }
 
+TEST(LabOptions, PushUrlsAtTheEdgesAreTaken)
+{
+    for (const char *url : {"http://gw:65535", "http://gw:1/base", "https://[::1]:9091", "http://[::1]", "HTTP://gw"}) {
+        std::string errors;
+        const auto parsed = parse({"--push", url}, errors);
+        ASSERT_TRUE(parsed.options) << url << ": " << errors;
+        EXPECT_EQ(parsed.options->pushUrl, url);
+    }
+}
+
 struct BadCase {
     const char *name;
     std::vector<std::string> arguments;
@@ -74,6 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"label_empty_value", {"--label", "bench="}, "no value"},
                       BadCase{"push_not_http", {"--push", "ftp://gw"}, "http:// or https://"},
                       BadCase{"push_with_password", {"--push", "http://u:p@gw"}, ".netrc"},
+                      BadCase{"push_port_past_the_last", {"--push", "http://gw:65536"}, "no port from 1 to 65535"},
+                      BadCase{"push_port_zero", {"--push", "http://gw:0/"}, "no port from 1 to 65535"},
+                      BadCase{"push_port_empty", {"--push", "http://gw:/"}, "no port from 1 to 65535"},
+                      BadCase{"push_port_not_a_number", {"--push", "http://[::1]:9o91"}, "no port from 1 to 65535"},
+                      BadCase{"push_no_host_only_port", {"--push", "http://:9091"}, "names no host"},
+                      BadCase{"push_blank", {"--push", "http://gw :9091"}, "must not hold a blank"},
+                      BadCase{"push_blank_only", {"--push", " "}, "http:// or https://"},
                       BadCase{"interval_zero", {"--metrics-interval", "0s"}, "whole positive number"},
                       BadCase{"metrics_empty", {"--metrics", ""}, "must not be empty"},
                       BadCase{"junit_empty", {"--junit", ""}, "must not be empty"}),

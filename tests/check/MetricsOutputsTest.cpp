@@ -56,8 +56,9 @@ TEST(MetricsOutputs, AReaderSeesOnlyWholeTextsWhileTheFileIsRewritten)
     }
     writer.join();
     EXPECT_EQ(wrong, 0) << "of " << reads << " reads";
-    EXPECT_EQ(outputs.finish(texts[3]).fileProblem, "");
+    outputs.update(texts[3]);
     EXPECT_EQ(readTextFile(path), texts[3]);
+    EXPECT_EQ(outputs.pushLast(texts[4]), std::nullopt) << "no push asked for";
     // No temporary file is left beside it.
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"bench.prom"});
 }
@@ -78,9 +79,10 @@ TEST(MetricsOutputs, ThePushgatewayEndsWithTheFinalText)
     check::MetricsOutputs outputs("", check::groupingUrl(pushgateway.url(), "h", {}));
     for (int v = 0; v < 5; ++v)
         outputs.update(metricsText(v));
-    const check::MetricsOutputs::Result result = outputs.finish(metricsText(6));
-    EXPECT_EQ(result.push.failures, 0u) << result.push.lastProblem;
-    EXPECT_GE(result.push.pushes, 1u);
+    const std::optional<check::PushTally> result = outputs.pushLast(metricsText(6));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->failures, 0u) << result->lastProblem;
+    EXPECT_GE(result->pushes, 1u);
     const check::HttpResponse metrics = httpGet(pushgateway.url() + "/metrics");
     ASSERT_TRUE(metrics.ok()) << metrics.problem();
     EXPECT_NE(metrics.body.find("quorvel_check_probe_version{instance=\"h\",job=\"quorvel_check\"} 6\n"),

@@ -42,7 +42,6 @@ void writeCases(const std::filesystem::path &folder)
         const auto pixels = casePixels(n, c.width, c.height);
         ASSERT_TRUE(writer.add(caseRow(n, c.width, c.height, c.withPixels), c.withPixels ? pixels.data() : nullptr));
     }
-    ASSERT_TRUE(writer.addFile(RunJsonFile, "{\"verdict\":\"fail\"}\n"));
     EXPECT_EQ(writer.rows(), 5u);
     EXPECT_EQ(writer.frames(), 3u);
     ASSERT_TRUE(writer.finish({{"rows", "5"}, {"complete", "yes"}})) << writer.problem();
@@ -75,7 +74,6 @@ TEST(Recording, WrittenRowsPixelsAndManifestReadBackAsTheyWentIn)
         EXPECT_EQ(pixels, casePixels(n, c.width, c.height)) << "row " << n;
     }
     EXPECT_EQ(std::filesystem::file_size(scratch.recording() / FramesFile), offset * BytesPerWord);
-    EXPECT_EQ(readFile(scratch.recording() / RunJsonFile), "{\"verdict\":\"fail\"}\n");
 }
 
 TEST(Recording, RowTextParsesBackForEveryOptionalFieldEmptyOrNot)
