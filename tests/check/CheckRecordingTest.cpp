@@ -12,6 +12,7 @@
 #include "GrabberRegisters.h"
 #include "RegisterAccess.h"
 #include "RunningCard.h"
+#include "SmallFileSystem.h"
 #include "StopSignals.h"
 #include "hudaq_sim_control.h"
 #include "kits/recording/RecordingReader.h"
@@ -263,6 +264,43 @@ TEST(CheckRecording, ARunWithoutAFailureWritesNothingUnlessAlwaysAndThenItsLastS
         EXPECT_EQ(reader.rows().size(), Frames);
         EXPECT_EQ(reader.frames(), Frames);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Frames of 12 288 bytes on a disk of 64 KiB: it fills within a few.
+constexpr std::size_t SmallDisk = 64 * 1024;
+constexpr char FailingCard[] = "rate1=30,rate2=5,width=64,height=48,fault=resize,resizeevery=3";
+
+TEST(CheckRecording, ARecordingThatCannotBeWrittenFailsTheResultsAndLeavesWholeFramesOnly)
+{
+    SmallFileSystem disk(SmallDisk);
+    SKIP_UNLESS_MOUNTED(disk);
+    ScratchDirectory dir;
+    const std::string folder = disk.path() + "/recording";
+    const CheckEnd end = runCheckProcess(
+        dir, {"--duration", "2s", "--quiet", "--record", folder, "--json", (dir / "run.json").string()}, FailingCard);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.out << end.err;
+    EXPECT_NE(end.err.find("quorvel-check: --record: cannot write \"" + folder + "/frames.bin\": No space left on device"),
+              std::string::npos)
+        << end.err;
+    const json run = readJson(dir / "run.json");
+    bool resultsFailed = false;
+    for (const json &part : run["parts"])
+        resultsFailed |= part["part"] == "results" && part["outcome"] == "fail" &&
+                         part["detail"].get<std::string>().find("--record: ") == 0;
+    EXPECT_TRUE(resultsFailed) << run["parts"].dump(1);
+
+    recording::RecordingReader reader;
+    ASSERT_TRUE(reader.open(folder)) << reader.problem();
+    ASSERT_GT(reader.frames(), 0u);
+    uint64_t words = 0;
+    for (const recording::RecordedRow &row : reader.rows())
+        words += row.words();
+    EXPECT_EQ(std::filesystem::file_size(folder + "/frames.bin"), words * 4) << "a frame written in part";
 }
 
 }  // namespace
