@@ -32,6 +32,7 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
     ui->setupUi(this);
     statisticsMenu.addTo(this);
     pictureMenus.addTo(this, ui->Lbl_Image, ui->menuScenario, ui->Mnu_Exit, ui->menuHelp);
+    recordingMenu.addTo(this, ui->menuScenario, ui->Mnu_Exit);
 
     // Frames, and the start-up picture, where the label shows them from.
     pictures.memory = &ui->Lbl_Image->pictureMemory();

@@ -13,6 +13,7 @@
 
 #include "ImagePictures.h"
 #include "PictureMenus.h"
+#include "RecordingMenu.h"
 #include "StatisticsMenu.h"
 #include "acquisition/Acquisition.h"
 #include "kits/hudaq/hudaq.h"
@@ -93,4 +94,5 @@ private:
     // After the engine, so that the statistics window goes before it.
     StatisticsMenu statisticsMenu{acquisition.statistics()};
     PictureMenus pictureMenus;
+    RecordingMenu recordingMenu;
 };
