@@ -304,3 +304,31 @@ TEST(CheckRecording, ARecordingThatCannotBeWrittenFailsTheResultsAndLeavesWholeF
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CheckRecording, AFolderThatHoldsFilesOrIsNoFolderIsRefusedBeforeTheCardIsOpened)
+{
+    ScratchDirectory dir;
+    std::filesystem::create_directory(dir / "full");
+    writeTextFile(dir / "full" / "notes.txt", "mine\n");
+    writeTextFile(dir / "file", "mine\n");
+    struct Case {
+        const char *name;
+        const char *says;
+    };
+    for (const Case c : {Case{"full", "\" is not empty; a recording needs a folder of its own"},
+                         Case{"file", "\" is not a folder"}}) {
+        check::CheckOptions options;
+        options.frames = Frames;
+        options.quiet = true;
+        options.recordDirectory = (dir / c.name).string();
+        const check::StopSignals stopSignals;
+        std::ostringstream out, err;
+        EXPECT_EQ(check::runCheck(options, out, err), 2) << c.name;
+        EXPECT_EQ(err.str(), "quorvel-check: --record: \"" + options.recordDirectory + c.says + "\n");
+    }
+    EXPECT_EQ(readTextFile(dir / "full" / "notes.txt"), "mine\n");
+}
+
+}  // namespace
