@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "MenuActions.h"
 #include "PictureView.h"
 #include "PixelReadout.h"
 #include "SavePicture.h"
@@ -75,11 +76,7 @@ bool PictureMenus::eventFilter(QObject *watched, QEvent *event)
 
 QAction *PictureMenus::addAction(QMenu *menu, const char *name, QList<QKeySequence> keys)
 {
-    auto *action = new QAction(window_);
-    action->setObjectName(QLatin1String(name));
-    action->setShortcuts(keys);
-    menu->addAction(action);
-    return action;
+    return addNamedAction(window_, menu, name, keys);
 }
 
 void PictureMenus::setTexts()

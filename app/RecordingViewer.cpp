@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "MenuActions.h"
 #include "PictureView.h"
 
 namespace {
@@ -31,10 +32,10 @@ RecordingViewer::RecordingViewer(QWidget *parent)
     setCentralWidget(view_);
     recordingMenu_->setObjectName(QStringLiteral("menuRecording"));
     frameMenu_->setObjectName(QStringLiteral("menuFrame"));
-    close_ = addAction(recordingMenu_, "Mnu_CloseRecording", {QKeySequence::Close});
-    next_ = addAction(frameMenu_, "Mnu_NextFrame", {QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_PageDown)});
+    close_ = addNamedAction(this, recordingMenu_, "Mnu_CloseRecording", {QKeySequence::Close});
+    next_ = addNamedAction(this, frameMenu_, "Mnu_NextFrame", {QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_PageDown)});
     previous_ =
-        addAction(frameMenu_, "Mnu_PreviousFrame", {QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp)});
+        addNamedAction(this, frameMenu_, "Mnu_PreviousFrame", {QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp)});
     menuBar()->addMenu(recordingMenu_);
     menuBar()->addMenu(frameMenu_);
     connect(close_, &QAction::triggered, this, &QWidget::close);
@@ -47,15 +48,6 @@ RecordingViewer::RecordingViewer(QWidget *parent)
     pictureMenus_.addTo(this, view_, recordingMenu_, close_, frameMenu_);
     view_->fitToWindow();
     setTexts();
-}
-
-QAction *RecordingViewer::addAction(QMenu *menu, const char *name, QList<QKeySequence> keys)
-{
-    auto *action = new QAction(this);
-    action->setObjectName(QLatin1String(name));
-    action->setShortcuts(keys);
-    menu->addAction(action);
-    return action;
 }
 
 bool RecordingViewer::open(const QString &folder, QString *problem)

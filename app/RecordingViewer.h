@@ -43,7 +43,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QAction *addAction(QMenu *menu, const char *name, QList<QKeySequence> keys);
     void showFrame(std::size_t frame);
     void setTexts();
     QString rowText() const;

@@ -145,7 +145,8 @@ int openThroughTheMenu(QAction *entry, const QString &folder, const std::functio
             box(modal);
             return;
         }
-        dialog->selectFile(folder);
+        // Inside the folder, with nothing selected: the folder is the choice.
+        dialog->setDirectory(folder);
         static_cast<QDialog *>(dialog)->accept();
     });
     entry->trigger();
