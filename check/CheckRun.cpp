@@ -54,13 +54,18 @@ struct Outputs {
     LabReports lab;
 };
 
-// --record's ring and its recorder, when asked for.
+// --record's ring, taken with the outputs (std::bad_alloc when the memory
+// cannot be had), and its recorder, once the run's context is known.
 struct Recorder {
-    Recorder(const CheckOptions &options, const RunContext &context)
+    explicit Recorder(const CheckOptions &options)
         : ring(options.recordSeconds, options.recordMemoryMb * BytesPerMb),
-          recorder(ring, options.recordDirectory, options.recordSeconds, manifestOf(options, context)),
           runJson((std::filesystem::path(options.recordDirectory) / recording::RunJsonFile).string())
     {
+    }
+
+    void begin(const CheckOptions &options, const RunContext &context)
+    {
+        recorder.emplace(ring, options.recordDirectory, options.recordSeconds, manifestOf(options, context));
     }
 
     static recording::Manifest manifestOf(const CheckOptions &options, const RunContext &context)
@@ -74,7 +79,7 @@ struct Recorder {
     }
 
     RecordingRing ring;
-    FlightRecorder recorder;
+    std::optional<FlightRecorder> recorder;
     const std::string runJson;
 };
 
@@ -124,7 +129,7 @@ std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &
          true},
     };
     // The recording carries the run's JSON: only a recording written has one.
-    if (recorder && recorder->recorder.written())
+    if (recorder && recorder->recorder->written())
         all.push_back({"--record", recorder->runJson, outputs.recordingJson,
                        [&options](const CheckOutcome &outcome) { return jsonText(outcome, options); }});
     std::vector<VerdictOutput> asked;
@@ -416,6 +421,16 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
         err << "quorvel-check: " << problem << "\n";
         return ExitUsage;
     }
+    // Before anything is written: a run without its recorder does not start.
+    std::unique_ptr<Recorder> recorder;
+    if (!options.recordDirectory.empty()) {
+        try {
+            recorder = std::make_unique<Recorder>(options);
+        } catch (const std::bad_alloc &) {
+            err << "quorvel-check: --record: cannot take " << options.recordMemoryMb << " MB of memory\n";
+            return ExitUsage;
+        }
+    }
     if (outputsReady)
         outputsReady();
     CheckOutcome outcome;
@@ -424,11 +439,10 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
     std::optional<FrameLog> frameLog;
     if (outputs.frameLog.isOpen())
         frameLog.emplace(outputs.frameLog);
-    // Taken whole before the card is opened; like the engine, left
-    // undestroyed with a stuck thread, which may still copy into it.
-    std::unique_ptr<Recorder> recorder;
-    if (!options.recordDirectory.empty())
-        recorder = std::make_unique<Recorder>(options, outcome.context);
+    // Like the engine, left undestroyed with a stuck thread, which may
+    // still copy into its ring.
+    if (recorder)
+        recorder->begin(options, outcome.context);
     FrameRecordTee records(frameLog ? &*frameLog : nullptr, recorder ? &recorder->ring : nullptr);
     EngineEnd engineEnd;
     {
@@ -458,7 +472,7 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
             ending.noCardReason = outcome.noCardLines.empty() ? std::string() : outcome.noCardLines.back();
         } else {
             if (started)
-                ending = runUntilEnd(options, acquisition, outputs, recorder ? &recorder->recorder : nullptr);
+                ending = runUntilEnd(options, acquisition, outputs, recorder ? &*recorder->recorder : nullptr);
             else
                 LogMessage(Error, "The interrupt thread could not be started.").send();
             engineEnd = acquisition.stopVideo(options.dualPixel);
@@ -471,7 +485,7 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
             if (!engineEnd.allEnded)
                 ending = stuckEnding(engineEnd);
             if (recorder)
-                recorder->recorder.watch(outcome.snapshot);
+                recorder->recorder->watch(outcome.snapshot);
         }
         acquisition.setFrameRecordSink(nullptr);
         outcome.verdict = judge(outcome.snapshot, thresholdsOf(options), ending);
@@ -489,7 +503,7 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
     commit(outputs.csv, outcome.verdict, err);
     commit(outputs.frameLog, outcome.verdict, err);
     if (recorder && engineEnd.allEnded)
-        if (const auto recordProblem = recorder->recorder.closeFrames(options.recordAlways))
+        if (const auto recordProblem = recorder->recorder->closeFrames(options.recordAlways))
             resultNotWritten(*recordProblem, outcome.verdict, err);
     if (const auto logProblem = checkLogProblem())
         resultNotWritten(*logProblem, outcome.verdict, err);

@@ -272,6 +272,7 @@ namespace {
 
 // Frames of 12 288 bytes on a disk of 64 KiB: it fills within a few.
 constexpr std::size_t SmallDisk = 64 * 1024;
+constexpr char CalmCardForProcesses[] = "rate1=10,rate2=5";
 constexpr char FailingCard[] = "rate1=30,rate2=5,width=64,height=48,fault=resize,resizeevery=3";
 
 TEST(CheckRecording, ARecordingThatCannotBeWrittenFailsTheResultsAndLeavesWholeFramesOnly)
@@ -329,6 +330,30 @@ TEST(CheckRecording, AFolderThatHoldsFilesOrIsNoFolderIsRefusedBeforeTheCardIsOp
         EXPECT_EQ(err.str(), "quorvel-check: --record: \"" + options.recordDirectory + c.says + "\n");
     }
     EXPECT_EQ(readTextFile(dir / "full" / "notes.txt"), "mine\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CheckRecording, MemoryThatCannotBeHadIsAUsageErrorAndNothingIsWritten)
+{
+    ScratchDirectory dir;
+    ChildSetup setup;
+    // A sanitizer's allocator answers as the C library's does.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    setup.environment = {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":allocator_may_return_null=1"}};
+    const std::string most = std::to_string(check::MaxRecordMemoryMb);
+    CheckProcess process(dir,
+                         {"--frames", "5", "--record", (dir / "rec").string(), "--record-memory", most, "--json",
+                          (dir / "run.json").string()},
+                         CalmCardForProcesses, {}, setup);
+    const CheckEnd end = process.wait(120s);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 2);
+    EXPECT_EQ(end.err, "quorvel-check: --record: cannot take " + most + " MB of memory\n");
+    // The process's own standard streams only: no log, no result, no folder.
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
 }
 
 }  // namespace
