@@ -116,6 +116,10 @@ TEST_F(RecordingView, KeysStepThroughTheFramesEachWithItsRowBesideTheReadout)
         QTest::keyClick(&viewer, step.key);
         EXPECT_EQ(viewer.frame(), step.frame) << "after key " << step.key;
     }
+    // At the ends the keys' entries are off, and the steps go nowhere.
+    EXPECT_FALSE(viewer.findChild<QAction *>(QStringLiteral("Mnu_NextFrame"))->isEnabled());
+    viewer.next();
+    EXPECT_EQ(viewer.frame(), 1u);
     ASSERT_NO_FATAL_FAILURE(expectShown(viewer, Polls[2]));
     EXPECT_EQ(label(viewer, "Lbl_RecordedRow"),
               "Frame 2 of 2: poll 2, identifier 0x23, 32 x 24, host 100.200 ms, card 99 ms, transfer 1.250 ms, verified");

@@ -4,7 +4,9 @@
 // allocation per frame; rows older than its seconds gone; what the
 // recorder holds never overwritten, and a frame without room not kept.
 
+#include "FlightRecorder.h"
 #include "RecordingRing.h"
+#include "kits/recording/RecordingReader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,10 @@
 #include "HeapCount.h"
 #endif
 
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -147,6 +153,49 @@ TEST(RecordingRing, WhatIsHeldIsNeverOverwrittenAndAFrameWithoutRoomIsNotKept)
     feed.poll(9, 10);
     EXPECT_TRUE(feed.taken());
     EXPECT_EQ(ring.dropped(), 4u);
+}
+
+// Rows the recording's rows.csv holds now.
+std::size_t rowsWritten(const std::filesystem::path &folder)
+{
+    std::ifstream rows(folder / recording::RowsFile);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(rows, line);)
+        ++lines;
+    return lines > 0 ? lines - 1 : 0;
+}
+
+TEST(FlightRecorder, WhatIsWrittenGoesFromTheRingSoAFailureLongerThanTheRingLosesNoFrame)
+{
+    constexpr uint32_t Width = 256, Height = 256;  // three in the ring
+    constexpr uint64_t Polls = 12;
+    const auto folder = std::filesystem::temp_directory_path() / ("quorvel-recorder-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    {
+        RecordingRing ring(10s, 1 * MiB);
+        check::FlightRecorder recorder(ring, folder.string(), 10s, {{"hudaq_sim", "width=256,height=256"}});
+        Feed feed(ring, Width, Height);
+        feed.poll(0, 10);
+        StatisticsSnapshot snapshot;
+        snapshot.failures[std::size_t(FailureKind::Torn)] = {1, 0};
+        recorder.watch(snapshot);
+        ASSERT_TRUE(recorder.started());
+        for (uint64_t n = 1; n < Polls; ++n) {
+            // Each poll once the one before it is written.
+            while (rowsWritten(folder) < n)
+                std::this_thread::yield();
+            feed.poll(n, 10);
+            ASSERT_TRUE(feed.taken()) << "poll " << n;
+        }
+        EXPECT_EQ(recorder.closeFrames(false), std::nullopt);
+        EXPECT_EQ(ring.dropped(), 0u);
+    }
+    recording::RecordingReader reader;
+    ASSERT_TRUE(reader.open(folder.string())) << reader.problem();
+    EXPECT_EQ(reader.frames(), Polls);
+    EXPECT_EQ(recording::manifestValue(reader.manifest(), "trigger"), "torn");
+    EXPECT_EQ(recording::manifestValue(reader.manifest(), "dropped"), "0");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
