@@ -338,16 +338,15 @@ namespace {
 
 TEST(CheckRecording, MemoryThatCannotBeHadIsAUsageErrorAndNothingIsWritten)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer's allocator ends the process where new[] would throw std::bad_alloc";
+#endif
     ScratchDirectory dir;
-    ChildSetup setup;
-    // A sanitizer's allocator answers as the C library's does.
-    const char *asan = std::getenv("ASAN_OPTIONS");
-    setup.environment = {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":allocator_may_return_null=1"}};
     const std::string most = std::to_string(check::MaxRecordMemoryMb);
     CheckProcess process(dir,
                          {"--frames", "5", "--record", (dir / "rec").string(), "--record-memory", most, "--json",
                           (dir / "run.json").string()},
-                         CalmCardForProcesses, {}, setup);
+                         CalmCardForProcesses);
     const CheckEnd end = process.wait(120s);
     ASSERT_TRUE(end.exited) << end.err;
     EXPECT_EQ(end.exitCode, 2);
