@@ -52,7 +52,7 @@ public:
     bool started() const { return started_; }
 
     // Once no more polls come: with always, a run that started no writing
-    // writes its ring now. Waits for the writer and closes the recording;
+    // writes its ring now (unless it holds no poll). Waits for the writer and closes the recording;
     // the problem when it could not be written whole.
     std::optional<std::string> closeFrames(bool always);
     // After closeFrames: the recording's folder holds a recording (which
@@ -72,6 +72,7 @@ private:
     recording::RecordingWriter recording_;
     bool started_ = false;
     bool created_ = false;  // the writer's, read once it has ended
+    std::string thrown_;    // the same: what ended it by an exception
     std::thread writer_;
 };
 

@@ -44,6 +44,12 @@ RecordingRing::RecordingRing(std::chrono::seconds seconds, uint64_t memoryBytes)
 
 uint64_t RecordingRing::memoryBytes() const { return rowCapacity_ * sizeof(Entry) + wordCapacity_ * BytesPerWord; }
 
+uint64_t RecordingRing::rows() const
+{
+    const std::lock_guard lock(mutex_);
+    return next_ - oldest_;
+}
+
 uint64_t RecordingRing::dropped() const
 {
     const std::lock_guard lock(mutex_);

@@ -39,6 +39,8 @@ public:
     // What the ring took: its rows' and its frames' memory.
     uint64_t memoryBytes() const;
     uint64_t rowCapacity() const { return rowCapacity_; }
+    // The rows it holds now.
+    uint64_t rows() const;
     // Rows (with their frames) not kept because what was held left no room.
     uint64_t dropped() const;
 

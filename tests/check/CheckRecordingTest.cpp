@@ -356,3 +356,18 @@ TEST(CheckRecording, MemoryThatCannotBeHadIsAUsageErrorAndNothingIsWritten)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CheckRecording, ARunWithoutAPollWritesNoRecordingEvenWithAlways)
+{
+    ScratchDirectory dir;
+    const CheckEnd end =
+        runCheckProcess(dir, {"--frames", "5", "--quiet", "--record", (dir / "rec").string(), "--record-always"},
+                        "fault=nocard");
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 3) << end.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "rec"));
+}
+
+}  // namespace
