@@ -190,11 +190,14 @@ TEST(FlightRecorder, WhatIsWrittenGoesFromTheRingSoAFailureLongerThanTheRingLose
         EXPECT_EQ(recorder.closeFrames(false), std::nullopt);
         EXPECT_EQ(ring.dropped(), 0u);
     }
-    recording::RecordingReader reader;
-    ASSERT_TRUE(reader.open(folder.string())) << reader.problem();
-    EXPECT_EQ(reader.frames(), Polls);
-    EXPECT_EQ(recording::manifestValue(reader.manifest(), "trigger"), "torn");
-    EXPECT_EQ(recording::manifestValue(reader.manifest(), "dropped"), "0");
+    {
+        // Closed before the folder goes: Windows removes no open file.
+        recording::RecordingReader reader;
+        ASSERT_TRUE(reader.open(folder.string())) << reader.problem();
+        EXPECT_EQ(reader.frames(), Polls);
+        EXPECT_EQ(recording::manifestValue(reader.manifest(), "trigger"), "torn");
+        EXPECT_EQ(recording::manifestValue(reader.manifest(), "dropped"), "0");
+    }
     std::filesystem::remove_all(folder);
 }
 

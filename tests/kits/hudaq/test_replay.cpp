@@ -15,7 +15,14 @@
 
 namespace {
 
-using Replay = SimCardTest;
+class Replay : public SimCardTest {
+protected:
+    void closeCard()
+    {
+        lib.closeDevice(h);
+        h = 0;
+    }
+};
 using recording::RecordedRow;
 
 constexpr uint32_t Width = 64, Height = 48;
@@ -69,7 +76,14 @@ public:
         }
         EXPECT_TRUE(writer.finish({}));
     }
-    ~RecordingOnDisk() { std::filesystem::remove_all(folder_); }
+    // The card must be closed first: its replay holds the files open, which
+    // Windows does not let go.
+    ~RecordingOnDisk()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(folder_, error);
+        EXPECT_FALSE(error) << error.message();
+    }
     std::string folder() const { return folder_.string(); }
 
 private:
@@ -114,6 +128,7 @@ TEST_F(Replay, RecordedPollsComeBackAtTheirTimesWithTheirIdentifiersFormatsPixel
 
     EXPECT_EQ(hudaqSimAdvanceFrames(h, 1, 1), -3) << "no frame after the last";
     EXPECT_EQ(counters().frames1, std::size(Polls));
+    closeCard();
 }
 
 TEST_F(Replay, KeysGivenBesideReplayOverrideTheRecordedOnes)
@@ -122,6 +137,7 @@ TEST_F(Replay, KeysGivenBesideReplayOverrideTheRecordedOnes)
     ASSERT_NO_FATAL_FAILURE(open("replay=" + recorded.folder() + ",buffer=3,fault=lostirq"));
     EXPECT_EQ(hudaqSimFaults(h), int64_t(HUDAQ_SIM_FAULT_LOSTIRQ));
     EXPECT_EQ(bufferSize, 3u << 20);
+    closeCard();
 }
 
 TEST_F(Replay, AFolderWithoutARecordingGivesOneLineAndNoCard)
