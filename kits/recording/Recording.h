@@ -4,11 +4,13 @@
 // poll, in a folder of its own. Layout version 1:
 //
 //   manifest.txt  first line "quorvel-recording 1" (the layout and its
-//                 version), then one "key value" line each: program,
-//                 hudaq_sim, options, trigger, trigger_ms, seconds, and,
-//                 once the recording is finished, rows, frames, dropped and
-//                 complete. Values are one line: a line feed is written "\n",
-//                 a backslash "\\".
+//                 version), then one "key value" line each, as the writer
+//                 has them (quorvel-check: program, device_library,
+//                 hudaq_sim, an argument line per argument, trigger,
+//                 trigger_ms, seconds) and, appended once the recording is
+//                 closed, its counts (rows, frames, dropped, complete).
+//                 Values are one line: a line feed is written "\n", a
+//                 backslash "\\".
 //   rows.csv      RowsHeader, then one row per poll of channel 1, oldest first:
 //                 the poll's index in the run, FRAME_ID, host time and interval
 //                 (ns from the run's start), the stamp's card time and interval
