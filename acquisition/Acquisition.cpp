@@ -81,6 +81,12 @@ void Acquisition::beginRun()
 
 void Acquisition::endRun() { statistics_.endRun(); }
 
+void Acquisition::expectRate(std::optional<double> fps)
+{
+    constexpr double NsPerS = 1e9;
+    statistics_.setExpectedPeriod(fps && *fps > 0 ? uint64_t(NsPerS / *fps + 0.5) : 0);
+}
+
 bool Acquisition::startInterruptThread(std::function<void()> atStart)
 {
     if (irqThread.isSet())

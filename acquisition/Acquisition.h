@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 
@@ -78,6 +79,10 @@ public:
     // Receives a row per poll of each run (the per-frame record); set while
     // no frame is being fetched.
     void setFrameRecordSink(FrameRecordSink *sink) { statistics_.setRecordSink(sink); }
+    // Channel 1's expected frames per second, which card intervals are
+    // judged late against; none: against the card's measured period. Set
+    // between runs.
+    void expectRate(std::optional<double> fps);
 
     // ---- frames ----
 

@@ -26,6 +26,9 @@ constexpr int64_t NsPerMs = 1000000;
 constexpr uint64_t LateNumerator = 3;
 constexpr uint64_t LateDenominator = 2;
 constexpr uint64_t StampResolutionNs = NsPerMs;
+// The median the card's intervals are judged against is taken again after
+// each interval at first, then after every this many.
+constexpr uint64_t MedianEvery = 64;
 
 }  // namespace
 
@@ -56,6 +59,9 @@ void FrameStatistics::beginRun()
     identifierAdvance_ = 0;
     identifiersCountFrames_.store(true, std::memory_order_relaxed);
     lostByIdentifiers_.store(0, std::memory_order_relaxed);
+    measuredPeriodNs_ = 0;
+    pending_.reset();
+    firstPredatesRun_ = false;
     haveCardTime_ = false;
     cardSpanNs_ = 0;
     cardSpanFrames_ = 0;
@@ -170,18 +176,35 @@ void FrameStatistics::repeat(uint32_t frameId)
     count(RunCounter::Repeats);
     row_.frameId = frameId;
     if (haveIdentifier_ && frameId == previousId_) {
-        // Every channel 1 interrupt past the identifier's own is a frame the
-        // card did not deliver.
-        const uint32_t since = channel1Count_.load(std::memory_order_relaxed) - irqCountAtId_;
-        if (since >= StuckAfterInterrupts && since - 1 > stuckCounted_) {
-            const uint32_t heldBack = since - 1 - stuckCounted_;
-            stuckCounted_ = since - 1;
-            fail(RunCounter::StuckFrames, heldBack, "identifier %X stayed while %u channel 1 interrupts came",
-                 frameId, since);
+        const uint32_t heldBack = framesHeldBack(frameId);
+        if (heldBack > stuckCounted_) {
+            const uint32_t more = heldBack - stuckCounted_;
+            stuckCounted_ = heldBack;
+            fail(RunCounter::StuckFrames, more, "identifier %X stayed while %u more frames were due", frameId,
+                 heldBack);
             updateLostByIdentifiers();
         }
     }
     finishRow(FrameOutcome::Repeat);
+}
+
+uint32_t FrameStatistics::framesHeldBack(uint32_t frameId) const
+{
+    const uint64_t period = judgingPeriod();
+    if (haveCardTime_ && cardId_ == frameId && haveOffset_ && period != 0) {
+        // The card's time now is at least the poll's time less the quickest
+        // offset seen; a late poll alone holds nothing back. A frame after
+        // this one is held back once it is as late as a late card interval.
+        const int64_t cardNow = startNs_.load(std::memory_order_relaxed) + row_.hostNs - minOffsetNs_;
+        const int64_t held = cardNow - cardNs_;
+        if (held <= 0 || uint64_t(held) * LateDenominator <= period * LateNumerator + StampResolutionNs * LateDenominator)
+            return 0;
+        return uint32_t((uint64_t(held) - StampResolutionNs - period / 2) / period);
+    }
+    // Without the card's time, the channel 1 interrupts since the identifier
+    // was first read: the first may be its own.
+    const uint32_t since = channel1Count_.load(std::memory_order_relaxed) - irqCountAtId_;
+    return since >= StuckAfterInterrupts ? since - 1 : 0;
 }
 
 void FrameStatistics::wrongFrame(uint32_t frameId)
@@ -198,6 +221,8 @@ void FrameStatistics::newIdentifier(uint32_t frameId)
     if (!haveIdentifier_) {
         haveIdentifier_ = true;
         firstIrqCount_ = irqCount;
+        firstId_ = frameId;
+        firstPredatesRun_ = channels_[0]->interrupts() == 0;
     } else {
         const uint32_t step = frameId - previousId_;
         if (step == 0 || step >= ForwardLimit) {
@@ -260,10 +285,21 @@ void FrameStatistics::transferred(uint64_t ns)
     row_.transferNs = int64_t(ns);
 }
 
+void FrameStatistics::judgeInterval(const CardInterval &interval, uint64_t periodNs)
+{
+    if (interval.ns * LateDenominator > (periodNs * LateNumerator + StampResolutionNs * LateDenominator) * interval.frames)
+        fail(RunCounter::LateCardIntervals, 1,
+             "frame %X came %s ms after frame %X, %" PRIu32 " frames at a period of %s ms", interval.frameId,
+             milliseconds(interval.ns).c_str(), interval.previousId, interval.frames, milliseconds(periodNs).c_str());
+}
+
 void FrameStatistics::cardTime(uint32_t frameId, uint32_t cardMs)
 {
     row_.stamped = true;
     row_.cardMs = cardMs;
+    // The card's timing begins with this run's frames.
+    if (firstPredatesRun_ && frameId == firstId_)
+        return;
     const uint32_t step = frameId - cardId_;
     if (!haveCardTime_ || step == 0 || step >= ForwardLimit) {
         // A first frame, or identifiers that do not count frames: a new start.
@@ -275,12 +311,24 @@ void FrameStatistics::cardTime(uint32_t frameId, uint32_t cardMs)
         cardNs_ += int64_t(deltaNs);
         cardSpanNs_ += deltaNs;
         cardSpanFrames_ += step;
-        const uint64_t period = cardSpanNs_ / cardSpanFrames_;
-        cardPeriodNs_.store(period, std::memory_order_relaxed);
+        cardPeriodNs_.store(cardSpanNs_ / cardSpanFrames_, std::memory_order_relaxed);
+        // Judged against a period known before it, never one that holds it;
+        // the run's first interval, before any, against the one after it.
+        const CardInterval interval{deltaNs, step, frameId, cardId_};
+        const uint64_t period = judgingPeriod();
+        if (period == 0) {
+            pending_ = interval;
+        } else {
+            if (pending_) {
+                judgeInterval(*pending_, deltaNs / step);
+                pending_.reset();
+            }
+            judgeInterval(interval, period);
+        }
         cardIntervals_.record(deltaNs / step);
-        if (deltaNs * LateDenominator > (period * LateNumerator + StampResolutionNs * LateDenominator) * step)
-            fail(RunCounter::LateCardIntervals, 1, "frame %X came %" PRIu32 " ms after frame %X, %" PRIu32
-                 " frames at a period of %s ms", frameId, deltaMs, cardId_, step, milliseconds(period).c_str());
+        const uint64_t recorded = cardIntervals_.count();
+        if (recorded < MedianEvery || recorded % MedianEvery == 0)
+            measuredPeriodNs_ = cardIntervals_.quantile(0.5);
     }
     haveCardTime_ = true;
     cardId_ = frameId;
@@ -295,7 +343,7 @@ void FrameStatistics::cardTime(uint32_t frameId, uint32_t cardMs)
     }
     const uint64_t latency = uint64_t(offset - minOffsetNs_);
     hostLatency_.record(latency);
-    const uint64_t period = cardPeriodNs_.load(std::memory_order_relaxed);
+    const uint64_t period = judgingPeriod();
     if (period != 0 && latency * 2 > period)
         count(RunCounter::HostDelayed);
 }
@@ -350,7 +398,13 @@ StatisticsSnapshot FrameStatistics::snapshot() const
         c.lostByTiming = source.lostByTiming();
         const int64_t span = source.lastNs() - source.firstNs();
         if (c.interrupts > 1 && span > 0)
-            c.fps = double(c.interrupts - 1) * NsPerS / double(span);
+            c.hostFps = double(c.interrupts - 1) * NsPerS / double(span);
+        c.fps = c.hostFps;
+    }
+    s.cardPeriodNs = cardPeriodNs_.load(std::memory_order_relaxed);
+    if (s.cardPeriodNs != 0) {
+        s.channels[0].fps = NsPerS / double(s.cardPeriodNs);
+        s.channels[0].fpsFromCardTime = true;
     }
     if (identifiersCountFrames_.load(std::memory_order_relaxed))
         s.channels[0].lostByIdentifiers = lostByIdentifiers_.load(std::memory_order_relaxed);
@@ -361,7 +415,6 @@ StatisticsSnapshot FrameStatistics::snapshot() const
     transfer_.bucketCounts(s.transferBuckets);
     s.cardIntervals = cardIntervals_.summary();
     s.hostLatency = hostLatency_.summary();
-    s.cardPeriodNs = cardPeriodNs_.load(std::memory_order_relaxed);
     for (int k = 0; k < FailureKindCount; ++k)
         s.failures[size_t(k)] = {failureCounts_[k].load(std::memory_order_relaxed),
                                  failureFirstNs_[k].load(std::memory_order_relaxed)};

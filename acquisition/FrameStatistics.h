@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 class FrameStatistics {
 public:
@@ -39,6 +40,10 @@ public:
 
     // Receives a row per poll while a run is under way; set between runs.
     void setRecordSink(FrameRecordSink *sink) { sink_ = sink; }
+    // Channel 1's expected period in nanoseconds, 0 for none; set between
+    // runs. Card intervals are judged late against it, or without it
+    // against the card's period measured before the interval.
+    void setExpectedPeriod(uint64_t ns) { expectedPeriodNs_ = ns; }
 
     // ---- the fetching thread, in the order of a poll ----
     // Logs first-failure lines of what the interrupt thread counted.
@@ -79,6 +84,19 @@ private:
     void updateLostByIdentifiers();
     // The card's time of a verified frame: its interval and the host's wake-up.
     void cardTime(uint32_t frameId, uint32_t cardMs);
+    struct CardInterval {
+        uint64_t ns;
+        uint32_t frames;  // the identifiers it spans
+        uint32_t frameId, previousId;
+    };
+    void judgeInterval(const CardInterval &interval, uint64_t periodNs);
+    // The period card intervals and held identifiers are judged against:
+    // the expected one, else the median of the card's intervals so far; 0
+    // while neither is known.
+    uint64_t judgingPeriod() const { return expectedPeriodNs_ != 0 ? expectedPeriodNs_ : measuredPeriodNs_; }
+    // The frames the card has held back behind frameId, the identifier read
+    // again by this poll.
+    uint32_t framesHeldBack(uint32_t frameId) const;
     void finishRow(FrameOutcome outcome);
 
     std::array<ChannelStatistics *, 2> channels_;
@@ -110,6 +128,14 @@ private:
     std::atomic<uint64_t> lostByIdentifiers_{0};
 
     // The fetching thread's card time bookkeeping.
+    uint64_t expectedPeriodNs_ = 0;
+    uint64_t measuredPeriodNs_ = 0;  // of the intervals recorded so far
+    // The run's first interval, while no period was known before it.
+    std::optional<CardInterval> pending_;
+    // The run's first identifier, read before any channel 1 interrupt of the
+    // run: a frame from before video started, whose time is not the run's.
+    bool firstPredatesRun_ = false;
+    uint32_t firstId_ = 0;
     bool haveCardTime_ = false;
     uint32_t cardId_ = 0;
     uint32_t cardMs_ = 0;

@@ -61,7 +61,7 @@ std::string channelSummaryLine(const StatisticsSnapshot &s, int channel)
     const ChannelSnapshot &c = s.channels[size_t(channel)];
     return format("Channel %d: interrupts %" PRIu64 ", %.2f fps, interval median %s ms, p99 %s ms, late %" PRIu64
                   ", lost %" PRIu64 ".",
-                  channel + 1, c.interrupts, c.fps, milliseconds(c.intervals.median).c_str(),
+                  channel + 1, c.interrupts, c.hostFps, milliseconds(c.intervals.median).c_str(),
                   milliseconds(c.intervals.p99).c_str(), c.late, c.lost());
 }
 

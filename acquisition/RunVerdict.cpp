@@ -47,6 +47,14 @@ void addDelivery(std::vector<PartVerdict> &parts, const StatisticsSnapshot &s, c
     if (fetched == 0) {
         parts.push_back({VerdictPart::Delivery, 0, Outcome::Fail, Reason::NothingFetched, 0, double(t.maxMissed),
                          format("%" PRIu64 " channel 1 interrupts", s.channels[0].interrupts)});
+    } else if (t.samplingPolls) {
+        // Frames between two polls were not polled, not undelivered: only
+        // the identifiers against the interrupts tell what the card lost.
+        const std::optional<uint64_t> lost = s.channels[0].lostByIdentifiers;
+        parts.push_back({VerdictPart::Delivery, 0, lost ? within(double(*lost), double(t.maxMissed)) : Outcome::NotJudged,
+                         Reason::SampledByPolls, double(lost.value_or(0)), double(t.maxMissed),
+                         format("%" PRIu64 " fetched, %" PRIu64 " identifier gaps not polled", fetched,
+                                s.count(RunCounter::IdentifierGaps))});
     } else {
         const uint64_t missed = framesMissed(s);
         parts.push_back({VerdictPart::Delivery, 0, within(double(missed), double(t.maxMissed)), Reason::FramesMissed,
@@ -115,12 +123,15 @@ PartVerdict latencyPart(const StatisticsSnapshot &s, const Thresholds &t)
 PartVerdict ratePart(const StatisticsSnapshot &s, const Thresholds &t, int channel)
 {
     const std::optional<double> expected = t.rates[size_t(channel - 1)];
-    const double measured = s.channels[size_t(channel - 1)].fps;
+    const ChannelSnapshot &c = s.channels[size_t(channel - 1)];
+    // The card's rate where its clock gives it; the host's view beside it.
+    const std::string source = c.fpsFromCardTime ? format("from the card's clock, host %.2f fps", c.hostFps)
+                                                 : std::string("from the host's interrupts");
     if (!expected)
-        return {VerdictPart::Rates, channel, Outcome::NotJudged, Reason::NoRateExpected, measured, 0, {}};
+        return {VerdictPart::Rates, channel, Outcome::NotJudged, Reason::NoRateExpected, c.fps, 0, source};
     return {VerdictPart::Rates, channel,
-            rateWithinTolerance(measured, *expected) ? Outcome::Pass : Outcome::Fail,
-            Reason::Rate, measured, *expected, format("within %g %%", RateTolerance * 100)};
+            rateWithinTolerance(c.fps, *expected) ? Outcome::Pass : Outcome::Fail,
+            Reason::Rate, c.fps, *expected, format("within %g %%, ", RateTolerance * 100) + source};
 }
 
 struct ReasonText {
@@ -131,6 +142,7 @@ struct ReasonText {
 constexpr ReasonText ReasonTexts[] = {
     {"failed_frames", "failed frames %s, at most %s"},
     {"frames_missed", "frames never fetched %s, at most %s"},
+    {"sampled_by_polls", "interrupts lost by identifiers %s, at most %s; frames between polls not judged"},
     {"nothing_fetched", "no frame fetched"},
     {"store_failures", "frames not stored %s, at most %s"},
     {"card_time", "late card intervals %s, at most %s"},

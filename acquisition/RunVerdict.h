@@ -43,6 +43,9 @@ struct Thresholds {
     uint64_t maxLate = 0;      // late card intervals (stamped) or lost interrupts, per channel
     std::optional<double> maxLatencyMs;  // host latency; none: reported only
     std::array<std::optional<double>, 2> rates;  // expected frames per second
+    // The polls sample the card (the window's timer): frames between two
+    // polls were delivered by the card, only not polled, and fail nothing.
+    bool samplingPolls = false;
 };
 
 enum class Outcome : uint8_t { Pass, Fail, NotJudged };
@@ -50,6 +53,7 @@ enum class Outcome : uint8_t { Pass, Fail, NotJudged };
 enum class Reason : uint8_t {
     FailedFrames,      // card: failed frames against --max-failures
     FramesMissed,      // delivery: frames never fetched against --max-missed
+    SampledByPolls,    // delivery: polls that sample the card; interrupts lost by identifiers
     NothingFetched,    // delivery: no frame fetched at all
     StoreFailures,     // delivery: frames not stored against --max-failures
     CardTime,          // timing: late card intervals, from the stamps' card time

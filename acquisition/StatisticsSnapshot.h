@@ -22,7 +22,13 @@ struct FailureRecord {
 
 struct ChannelSnapshot {
     uint64_t interrupts = 0;
-    double fps = 0;  // over the span from the first to the last interrupt
+    // The channel's rate: the card's own, from the stamps' card time over
+    // the identifiers, where its frames are stamped (channel 1); else what
+    // the host saw.
+    double fps = 0;
+    bool fpsFromCardTime = false;
+    // The host's view: interrupts over the span from the first to the last.
+    double hostFps = 0;
     DurationSummary intervals;
     uint64_t late = 0;
     uint64_t lostByTiming = 0;

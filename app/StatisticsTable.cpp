@@ -165,6 +165,8 @@ QString partFigure(const PartVerdict &p)
         return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 failed frames")).arg(figure);
     case Reason::FramesMissed:
         return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 frames never fetched")).arg(figure);
+    case Reason::SampledByPolls:
+        return text(QT_TRANSLATE_NOOP("StatisticsTable", "%1 interrupts lost by identifiers")).arg(figure);
     case Reason::NothingFetched:
         return text(QT_TRANSLATE_NOOP("StatisticsTable", "no frame fetched"));
     case Reason::StoreFailures:
@@ -213,7 +215,14 @@ QString failureDisplayName(FailureKind kind)
     return QCoreApplication::translate("FailureKind", failureName(kind));
 }
 
-Verdict windowVerdict(const StatisticsSnapshot &snapshot) { return judge(snapshot, Thresholds{}, RunEnding{}); }
+Verdict windowVerdict(const StatisticsSnapshot &snapshot)
+{
+    // The window's timer samples the card: what it did not poll, the card
+    // still delivered.
+    Thresholds thresholds;
+    thresholds.samplingPolls = true;
+    return judge(snapshot, thresholds, RunEnding{});
+}
 
 QString verdictDisplayText(const Verdict &verdict, const StatisticsSnapshot &s)
 {

@@ -28,7 +28,8 @@ struct TableRow {
 
 QList<TableRow> statisticsRows(const StatisticsSnapshot &snapshot);
 
-// The window's verdict: the judge's with zero thresholds and no rates.
+// The window's verdict: the judge's with zero thresholds, no rates and
+// polls that sample the card.
 Verdict windowVerdict(const StatisticsSnapshot &snapshot);
 
 // The verdict as the window says it, translated: "All frames verified",

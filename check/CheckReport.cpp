@@ -2,6 +2,7 @@
 #include "CheckReport.h"
 
 #include "ExitCodes.h"
+#include "JsonStrings.h"
 #include "RunReport.h"
 #include "logging/LogMessage.h"
 
@@ -302,6 +303,7 @@ std::string jsonText(const CheckOutcome &outcome, const CheckOptions &options)
         document["timing"] = timingJson(s);
         document["failures"] = failuresJson(s);
     }
+    encodeInvalidStrings(document);
     return document.dump(2) + "\n";
 }
 

@@ -15,8 +15,8 @@
 
 namespace check {
 
-// The JSON's layout; raised whenever a key changes.
-inline constexpr int JsonSchemaVersion = 2;
+// The JSON's layout; raised whenever a key changes (3: percent_encoded).
+inline constexpr int JsonSchemaVersion = 3;
 
 struct CheckOutcome {
     Verdict verdict;

@@ -459,6 +459,7 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
             acquisition.setFetchLimit(*options.frames);
         if (frameLog || recorder)
             acquisition.setFrameRecordSink(&records);
+        acquisition.expectRate(options.rate1);
         if (outputs.csv.isOpen())
             outputs.csv.write(statisticsCsvHeader());
         const bool started = acquisition.startVideo(options.dualPixel, Acquisition::FetchMode::OnInterrupt,

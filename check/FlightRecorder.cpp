@@ -5,6 +5,7 @@
 #include "RunReport.h"
 
 #include <cinttypes>
+#include <exception>
 #include <cstdio>
 #include <limits>
 
@@ -92,21 +93,24 @@ void FlightRecorder::start(const std::string &trigger, std::optional<int64_t> at
 
 void FlightRecorder::write(uint64_t from, int64_t untilNs)
 {
-    created_ = recording_.create(folder_, manifest_);
-    if (created_) {
+    // No exception leaves the thread: one that comes ends the recording.
+    try {
+        created_ = recording_.create(folder_, manifest_);
         RecordingRing::Entry entry;
-        for (uint64_t serial = from; ring_.next(serial, entry) && entry.row.hostNs <= untilNs;) {
+        for (uint64_t serial = from; created_ && ring_.next(serial, entry) && entry.row.hostNs <= untilNs;) {
             if (!recording_.add(recordedRow(entry.row), entry.pixels ? ring_.pixels(entry) : nullptr))
                 break;
             ring_.release(++serial);
         }
+    } catch (const std::exception &e) {
+        thrown_ = std::string("cannot write \"") + folder_ + "\": " + e.what();
     }
     ring_.releaseAll();
 }
 
 std::optional<std::string> FlightRecorder::closeFrames(bool always)
 {
-    if (!started_ && always)
+    if (!started_ && always && ring_.rows() > 0)
         start(EndOfRunTrigger, std::nullopt, std::numeric_limits<int64_t>::max());
     ring_.end();
     if (writer_.joinable())
@@ -116,7 +120,7 @@ std::optional<std::string> FlightRecorder::closeFrames(bool always)
     const bool closed = recording_.finish({{"rows", std::to_string(recording_.rows())},
                                            {"frames", std::to_string(recording_.frames())},
                                            {"dropped", std::to_string(ring_.dropped())},
-                                           {"complete", recording_.failed() ? "no" : "yes"}});
+                                           {"complete", recording_.failed() || !thrown_.empty() ? "no" : "yes"}});
     if (closed)
         LogMessage(Info, "The recording \"%s\" holds %" PRIu64 " rows and %" PRIu64 " frames.", folder_.c_str(),
                    recording_.rows(), recording_.frames())
@@ -126,9 +130,11 @@ std::optional<std::string> FlightRecorder::closeFrames(bool always)
 
 std::optional<std::string> FlightRecorder::problem() const
 {
-    if (!recording_.failed())
-        return std::nullopt;
-    return "--record: " + recording_.problem();
+    if (recording_.failed())
+        return "--record: " + recording_.problem();
+    if (!thrown_.empty())
+        return "--record: " + thrown_;
+    return std::nullopt;
 }
 
 }  // namespace check

@@ -36,15 +36,6 @@ std::string attribute(const char *name, std::string_view value)
     return std::string(" ") + name + "=\"" + xmlEscaped(value, true) + "\"";
 }
 
-// The length of the UTF-8 sequence at text[i], 0 when it is not one.
-std::size_t utf8Length(std::string_view text, std::size_t i)
-{
-    for (std::size_t length = 1; length <= 4 && i + length <= text.size(); ++length)
-        if (isUtf8(text.substr(i, length)))
-            return length;
-    return 0;
-}
-
 }  // namespace
 
 std::string xmlEscaped(std::string_view text, bool attribute)

@@ -44,9 +44,11 @@ const char *typeName(MetricType type)
 }
 
 // HELP text escapes backslash and line feed; a label value also the quote.
-void appendEscaped(std::string &out, std::string_view text, bool quote)
+// Both must be UTF-8: bytes from outside that are not (a library's path)
+// become U+FFFD.
+void appendEscaped(std::string &out, std::string_view raw, bool quote)
 {
-    for (char c : text) {
+    for (char c : withInvalidUtf8Replaced(raw)) {
         if (c == '\\')
             out += "\\\\";
         else if (c == '\n')
@@ -78,45 +80,6 @@ bool isMetricName(std::string_view name)
 bool isLabelName(std::string_view name)
 {
     return isName(name, "_") && !name.starts_with("__");
-}
-
-bool isUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        uint32_t code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + std::size_t(length) > text.size())
-            return false;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + std::size_t(k)]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and codes beyond Unicode are not UTF-8.
-        constexpr uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < Smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            return false;
-        i += std::size_t(length);
-    }
-    return true;
 }
 
 std::optional<MetricLabel> parseMetricLabel(std::string_view text, std::span<const std::string_view> taken,

@@ -5,6 +5,7 @@
 // escaped label values. The caller names things in base units (seconds,
 // bytes) and ends counters in "_total"; the names are checked here.
 
+#include "Utf8Text.h"
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,8 +28,6 @@ bool isMetricName(std::string_view name);
 // [a-zA-Z_][a-zA-Z0-9_]*, and not beginning with "__", which Prometheus
 // keeps for itself.
 bool isLabelName(std::string_view name);
-// Label values are any UTF-8 text.
-bool isUtf8(std::string_view text);
 
 // A --label argument, "name=value": the label, or nothing with the reason
 // in error. A name the metrics themselves use (taken) is refused, and so is

@@ -44,7 +44,11 @@
    (hudaqSimAdvance, hudaqSimAdvanceFrames) or, in auto-advance mode, until
    the given number of threads all wait in HudaqWaitForIrq; the time-outs of
    HudaqWaitForIrq are measured on the same clock, so a blocked wait returns
-   deterministically. Frame n (1, 2, ...) of a channel is due n periods after
+   deterministically. HudaqWaitForIrq returns 1 when an interrupt is raised
+   after the call began, or at once when one was raised on this card since
+   the calling thread's previous wait returned (a thread reading the status
+   while the next frame comes misses nothing); the status already set when
+   a thread first waits does not end that wait. Frame n (1, 2, ...) of a channel is due n periods after
    the moment the model saw VIDEO_RUN set; due times never drift. A test of
    code that counts its own time budget around the waits (a transfer's
    1000 ms) makes that code's millisecond clock read hudaqSimNow, so that

@@ -3,6 +3,8 @@
 
 #include "StatisticsClock.h"
 
+#include <cstdlib>
+
 namespace {
 
 HUDAQHANDLE clockCard = 0;
@@ -25,6 +27,20 @@ void EngineRun::begin(const std::string &config)
     ASSERT_TRUE(engine->startInterruptThread());
     ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
     capture.take();
+}
+
+void EngineRun::beginFetchingOnInterrupt(const std::string &config, std::optional<double> rate1)
+{
+    setenv("HUDAQ_SIM", ("clock=manual," + config).c_str(), 1);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+    engine->expectRate(rate1);
+    ASSERT_TRUE(engine->startVideo(false, Acquisition::FetchMode::OnInterrupt));
+    h = engine->device;
+    // The card's clock stands still until the first frame is made.
+    clockCard = h;
+    setStatisticsClock(&modelNs);
+    ASSERT_EQ(hudaqSimSetAutoAdvance(h, WaitingThreads), 0);
+    ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
 }
 
 void EngineRun::TearDown()

@@ -27,6 +27,10 @@ protected:
     // The card configured by config, video started and a run begun, the
     // interrupt thread in its first wait.
     void begin(const std::string &config);
+    // The card configured by config (manual clock), video started with the
+    // engine fetching on each channel 1 interrupt and channel 1 expected at
+    // rate1; the statistics on the card's clock from the card's opening.
+    void beginFetchingOnInterrupt(const std::string &config, std::optional<double> rate1);
     // One frame of the channel (with channel 1, channel 2's too when due by
     // then), raised while the interrupt thread waits and handled by it.
     void frame(int channel = 1) const;

@@ -11,6 +11,7 @@
 #include "SimCardTest.h"
 #include "ThreadEnd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -168,6 +169,53 @@ TEST_F(IrqThreadTest, StopFlagSetDuringAWaitEndsTheThreadAfterThatPass)
     EXPECT_EQ(accesses->take(), (std::vector<std::string>{"R IRQ_STATUS=1", "R IRQ_STATUS_AUX", "Frame0ready",
                                                           "W IRQ_ACK=1", "W VIDEO_IRQ_ACK=1"}));
     EXPECT_EQ(shared->frame0Count, 1u);
+}
+
+TEST_F(IrqThreadTest, AChannel1FrameDueWhileChannel2sIsHandledIsCounted)
+{
+    // Channel 2 first, channel 1 half a millisecond later: every 200 ms,
+    // the common period of 60 and 25 frames per second, channel 1's frame
+    // falls due while the thread handles channel 2's, between its status
+    // read and its next wait.
+    constexpr uint64_t Apart = NsPerMs / 2;
+    ASSERT_NO_FATAL_FAILURE(openCard("rate1=60,rate2=25"));
+    writeRegister(card->region0, VIDEO_CONTROL_B, videoStartWord(false));
+    hudaqSimSync(h);
+    ASSERT_EQ(hudaqSimAdvance(h, Apart), 0);
+    writeRegister(card->region0, VIDEO_CONTROL_A, videoStartWord(false));
+    hudaqSimSync(h);
+    ASSERT_NO_FATAL_FAILURE(startThread());
+    constexpr int64_t CommonPeriod = 200 * NsPerMs;
+    uint32_t coincidences = 0;
+    accesses->onAccess = [&](const std::string &access) {
+        if (access == "R IRQ_STATUS=2" && hudaqSimNow(h) % CommonPeriod == 0) {
+            ++coincidences;
+            hudaqSimAdvance(h, Apart);
+        }
+    };
+
+    // One second, each frame raised while the thread waits.
+    std::vector<uint64_t> due;
+    for (uint64_t n = 1; n <= 60; ++n)
+        due.push_back(Apart + n * 1000000000 / 60);
+    for (uint64_t n = 1; n <= 25; ++n)
+        due.push_back(n * 1000000000 / 25);
+    std::sort(due.begin(), due.end());
+    for (const uint64_t t : due) {
+        const uint64_t now = uint64_t(hudaqSimNow(h));
+        if (t <= now)
+            continue;  // raised from within the thread's pass
+        ASSERT_EQ(hudaqSimAdvance(h, t - now), 0);
+        ASSERT_NO_FATAL_FAILURE(awaitIrqWait(h));
+    }
+    accesses->onAccess = nullptr;
+
+    EXPECT_EQ(coincidences, 5u);
+    const HudaqSimCounters frames = counters();
+    EXPECT_EQ(frames.frames1, 60u);
+    EXPECT_EQ(frames.frames2, 25u);
+    EXPECT_EQ(shared->frame0Count, frames.frames1) << "no channel 1 interrupt lost";
+    EXPECT_EQ(shared->frame1Count, frames.frames2);
 }
 
 TEST_F(IrqThreadTest, CountsWrapAndAreNeverReset)

@@ -4,6 +4,7 @@
 // failure with its own first-failure line and no other, and frames damaged
 // or without a stamp after the card wrote them.
 
+#include "BusyLoops.h"
 #include "EngineRun.h"
 #include "RegisterAccess.h"
 #include "RunReport.h"
@@ -344,6 +345,48 @@ TEST_F(Statistics, FetchingOnEachInterruptFetchesEveryFrameOnItsOwnThread)
     EXPECT_EQ(s.channels[0].interrupts, 10u);
     EXPECT_EQ(stats(0, VIDEO_CONTROL_A).lastValue, videoStopWord(false));
 }
+
+class StatisticsCleanCheck : public EngineRun, public testing::WithParamInterface<int> {};
+
+TEST_P(StatisticsCleanCheck, ACleanCardPassesEveryPartBesideBusyLoops)
+{
+    const int rate1 = GetParam();
+    constexpr int Rate2 = 25;
+    const BusyLoops busy;
+    ASSERT_NO_FATAL_FAILURE(
+        beginFetchingOnInterrupt("width=64,height=48,rate1=" + std::to_string(rate1) + ",rate2=25", rate1));
+    // A second of both channels, each frame at its own time, each frame
+    // of channel 1 fetched by the thread its interrupt wakes.
+    const auto due = [](int n, int rate) { return int64_t(n) * 1000000000 / rate; };
+    int n1 = 0, n2 = 0;
+    while (n1 < rate1) {
+        const bool second = due(n2 + 1, Rate2) < due(n1 + 1, rate1);
+        ASSERT_NO_FATAL_FAILURE(frame(second ? 2 : 1));
+        if (second) {
+            ++n2;
+            continue;
+        }
+        n2 += due(n2 + 1, Rate2) == due(n1 + 1, rate1);
+        ++n1;
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (engine->statistics().snapshot().count(RunCounter::Fetched) < uint64_t(n1))
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "frame " << n1 << " not fetched";
+    }
+    engine->stopVideo(false);
+
+    const StatisticsSnapshot s = engine->statistics().snapshot();
+    Thresholds thresholds;
+    thresholds.rates = {double(rate1), double(Rate2)};
+    const Verdict verdict = judge(s, thresholds, {});
+    for (const PartVerdict &part : verdict.parts)
+        EXPECT_NE(part.outcome, Outcome::Fail) << partLine(part);
+    EXPECT_TRUE(verdict.passed());
+    EXPECT_EQ(s.count(RunCounter::Verified), uint64_t(n1));
+    EXPECT_EQ(s.channels[1].interrupts, uint64_t(n2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, StatisticsCleanCheck, testing::Values(30, 60, 240),
+                         [](const auto &info) { return "At" + std::to_string(info.param) + "Fps"; });
 
 TEST_F(Statistics, AStartWithoutACardSaysSoInTheLog)
 {

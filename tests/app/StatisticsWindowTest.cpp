@@ -24,6 +24,7 @@
 #include <map>
 #include <string>
 
+#include "BusyLoops.h"
 #include "ModalAnswer.h"
 #include "StatisticsTable.h"
 #include "StatisticsWindow.h"
@@ -165,7 +166,7 @@ TEST_F(StatisticsView, ShowsTheCountsOfAShortRunAndRefreshesEachSecond)
     EXPECT_EQ(shown[QStringLiteral("Frames fetched")], QStringLiteral("10"));
     EXPECT_EQ(shown[QStringLiteral("Verified")], QStringLiteral("10"));
     EXPECT_EQ(shown[QStringLiteral("Card")], QStringLiteral("pass: 0 failed frames"));
-    EXPECT_EQ(shown[QStringLiteral("Delivery")], QStringLiteral("pass: 0 frames never fetched"));
+    EXPECT_EQ(shown[QStringLiteral("Delivery")], QStringLiteral("pass: 0 interrupts lost by identifiers"));
     EXPECT_EQ(shown[QStringLiteral("Timing, channel 2")], QStringLiteral("not judged: no card time"));
     for (const char *zero : {"Not stamped", "Torn", "Wrong channel", "Stamp identifier mismatches", "Repeats (no new frame ready)",
                              "Wrong frames", "Stuck identifiers", "Size changes", "Channel 1: interrupts lost",
@@ -354,6 +355,63 @@ TEST_F(StatisticsView, TheFirstFailureIsNamedAndItsCountersAreRed)
     for (const char *plain : {"Torn", "Wrong frames", "Transfer failures: time-out", "Size changes"})
         EXPECT_EQ(row(QLatin1String(plain))->background(), QBrush()) << plain;
 }
+
+struct SampledCase {
+    const char *name;
+    const char *config;
+    uint64_t rate1;
+};
+
+void PrintTo(const SampledCase &c, std::ostream *out) { *out << c.name; }
+
+class StatisticsSampled : public StatisticsView, public testing::WithParamInterface<SampledCase> {};
+
+TEST_P(StatisticsSampled, ACleanCardPassesHoweverTheWindowsPollsSampleIt)
+{
+    const SampledCase &c = GetParam();
+    const BusyLoops busy;
+    makeWindow(c.config);
+    ASSERT_NO_FATAL_FAILURE(startOnCardClock());
+    // Two seconds of the window's polls, every 33 ms as its frame timer
+    // runs, each frame of the card raised while the interrupt thread waits.
+    constexpr int64_t PollNs = 33 * 1000000;
+    uint64_t made = 0;
+    for (int64_t poll = 1; poll <= 2000 / 33; ++poll) {
+        while (int64_t((made + 1) * 1000000000 / c.rate1) <= poll * PollNs) {
+            ASSERT_NO_FATAL_FAILURE(frame());
+            ++made;
+        }
+        const int64_t now = hudaqSimNow(h);
+        if (now < poll * PollNs)
+            ASSERT_EQ(hudaqSimAdvance(h, uint64_t(poll * PollNs - now)), 0);
+        ASSERT_NO_FATAL_FAILURE(awaitIrqWait());
+        tick();
+    }
+    open();
+
+    const StatisticsSnapshot s = snapshot();
+    const std::map<QString, QString> shown = shownCounts();
+    EXPECT_EQ(shown.at(QStringLiteral("Verdict")), QStringLiteral("All frames verified"));
+    EXPECT_EQ(shown.at(QStringLiteral("Card")), QStringLiteral("pass: 0 failed frames"));
+    EXPECT_EQ(shown.at(QStringLiteral("Delivery")), QStringLiteral("pass: 0 interrupts lost by identifiers"));
+    EXPECT_EQ(shown.at(QStringLiteral("Timing, channel 1")), QStringLiteral("pass: 0 late card intervals"));
+    EXPECT_EQ(shown.at(QStringLiteral("Stuck identifiers")), QStringLiteral("0"));
+    HudaqSimCounters card{};
+    ASSERT_EQ(hudaqSimGetCounters(h, &card), 0);
+    EXPECT_EQ(s.channels[0].interrupts, card.frames1);
+    EXPECT_GE(card.frames1, made);
+    EXPECT_EQ(s.count(RunCounter::Verified), s.count(RunCounter::Fetched));
+    // Faster than the polls, the card is sampled: frames between two polls
+    // are not fetched, and fail nothing.
+    EXPECT_EQ(s.count(RunCounter::IdentifierGaps) != 0, c.rate1 > 30) << s.count(RunCounter::IdentifierGaps);
+    EXPECT_NEAR(s.channels[0].fps, double(c.rate1), double(c.rate1) * RateTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, StatisticsSampled,
+                         testing::Values(SampledCase{"At30Fps", "width=320,height=200,rate1=30,rate2=25", 30},
+                                         SampledCase{"At60Fps", "width=320,height=200,rate1=60,rate2=25", 60},
+                                         SampledCase{"At240Fps", "width=320,height=200,rate1=240,rate2=25", 240}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StatisticsView, InGermanTheMenuFollowsAndTheWindowIsTranslated)
 {

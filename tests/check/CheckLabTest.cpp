@@ -230,7 +230,86 @@ TEST(CheckLab, JunitReportNamesEveryPartAndAFailedPartsReason)
         EXPECT_TRUE(contains(cases, std::string("\n") + name + " - | -\n")) << name << "\n" << cases;
     // The reason as the message, the figures as the text.
     EXPECT_TRUE(contains(cases, "\nrates channel 1 | rates channel 1: FAIL, ")) << cases;
-    EXPECT_TRUE(contains(cases, "expected 20.00 fps (within 2 %) | rates channel 1: FAIL, ")) << cases;
+    EXPECT_TRUE(contains(cases, "expected 20.00 fps (within 2 %, from the card's clock, host ")) << cases;
+    EXPECT_TRUE(contains(cases, " fps) | rates channel 1: FAIL, ")) << cases;
 }
+
+// %HH back to the byte.
+std::string percentDecoded(const std::string &text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+struct BytesCase {
+    const char *name;
+    const char *where;  // the place in the JSON, as a JSON pointer
+};
+
+void PrintTo(const BytesCase &c, std::ostream *out) { *out << c.name; }
+
+class CheckOutsideBytes : public ::testing::TestWithParam<BytesCase> {};
+
+// A string from outside that is not UTF-8 (a file or folder name, the
+// device library's path, HUDAQ_SIM) leaves every output valid for its
+// format: the JSON parses and keeps the bytes (percent-encoded, listed),
+// promtool takes the metrics, Jenkins' schema the JUnit report.
+TEST_P(CheckOutsideBytes, LeaveEveryOutputValidAndTheJsonLossless)
+{
+    const BytesCase &c = GetParam();
+    const ScratchDirectory dir;
+    const std::string odd = "odd\xFF\xC3(%41";
+    const std::string where = c.where;
+    std::vector<std::string> arguments = {"--duration", "1s", "--json", "run.json", "--junit", "run.xml",
+                                          "--metrics", "run.prom"};
+    std::string sim = CalmCard;
+    std::string library;
+    std::string expected = odd;
+    if (where == "/options/csv") {
+        arguments.insert(arguments.end(), {"--csv", odd});
+    } else if (where == "/options/store") {
+        arguments.insert(arguments.end(), {"--store", odd});
+    } else if (where == "/options/log_dir") {
+        arguments.insert(arguments.end(), {"--log-dir", odd});
+    } else if (where == "/context/device_library") {
+        library = (dir / odd).string();
+        std::filesystem::copy_file(HUDAQ_SIM_LIBRARY, library);
+        expected = library;
+    } else {
+        sim += "," + odd;
+        expected = sim;
+    }
+    CheckProcess process(dir, calmRun(arguments), sim, library);
+    const CheckEnd end = process.wait(RunBound);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_NE(end.exitCode, 2) << end.err;
+    const json result = json::parse(readTextFile(dir / "run.json"));
+    ASSERT_TRUE(result.contains("percent_encoded")) << result.dump(2);
+    EXPECT_NE(std::find(result["percent_encoded"].begin(), result["percent_encoded"].end(), where),
+              result["percent_encoded"].end())
+        << result["percent_encoded"];
+    EXPECT_EQ(percentDecoded(result[json::json_pointer(where)].get<std::string>()), expected);
+    EXPECT_EQ(result["exit_code"], end.exitCode);
+    const CommandEnd promtool = runCommand({PROMTOOL_PROGRAM, "check", "metrics"}, dir / "run.prom");
+    EXPECT_EQ(promtool.exitCode, 0) << promtool.output;
+    const CommandEnd xmllint =
+        runCommand({XMLLINT_PROGRAM, "--noout", "--schema", JUNIT_SCHEMA, (dir / "run.xml").string()});
+    EXPECT_EQ(xmllint.exitCode, 0) << xmllint.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, CheckOutsideBytes,
+                         ::testing::Values(BytesCase{"csv", "/options/csv"}, BytesCase{"store", "/options/store"},
+                                           BytesCase{"log_dir", "/options/log_dir"},
+                                           BytesCase{"device_library", "/context/device_library"},
+                                           BytesCase{"hudaq_sim", "/context/hudaq_sim"}),
+                         [](const ::testing::TestParamInfo<BytesCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(CheckRun, CleanRunPassesWithExactCountsAndWritesEveryCounterAndARowASecond)
     const json result = readJson(dir / "run.json");
     EXPECT_EQ(result["verdict"], "pass");
     EXPECT_EQ(result["exit_code"], 0);
-    EXPECT_EQ(result["schema_version"], 2);
+    EXPECT_EQ(result["schema_version"], 3);
     EXPECT_EQ(result["run_end"]["kind"], "completed");
     EXPECT_EQ(result["first_failure"], nullptr);
     for (const char *key : {"start_utc", "host", "device_library", "hudaq_sim", "load_average_start",

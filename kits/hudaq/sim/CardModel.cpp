@@ -2,6 +2,7 @@
 #include "CardModel.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace hudaqsim {
 
@@ -14,6 +15,20 @@ uint32_t frameFormat(uint32_t width, uint32_t height) { return width << 16 | hei
 
 uint64_t frameBytes(const HudaqSimFrameInfo &f) { return uint64_t(f.width) * f.height * 4; }
 
+std::atomic<uint64_t> cardSerials{0};
+
+// The interrupts a thread had seen raised on a card when its last wait there
+// returned. One raised after that, while the thread read the status or
+// acknowledged (two channels' frames due together), ends its next wait at
+// once, as the status bit left set keeps a card's interrupt line asserted:
+// a raise never misses a thread between two of its waits.
+struct LastWait {
+    const void *card = nullptr;
+    uint64_t serial = 0;
+    uint64_t raised = 0;
+};
+thread_local LastWait lastWait;
+
 }  // namespace
 
 CardModel::CardModel(const SimConfig &config, std::unique_ptr<ReplaySource> replay)
@@ -23,7 +38,8 @@ CardModel::CardModel(const SimConfig &config, std::unique_ptr<ReplaySource> repl
       dma_(config.busAddress, config.bufferBytes),
       channels_{FrameClock(config.rate1MilliHz), FrameClock(config.rate2MilliHz)},
       resources_{2, regs_.region(0), CardRegionSize[0], regs_.region(1), CardRegionSize[1]},
-      faults_(config.faults)
+      faults_(config.faults),
+      serial_(cardSerials.fetch_add(1, std::memory_order_relaxed) + 1)
 {
     // The card holds frame 0 from the start.
     uint32_t width = 0, height = 0;
@@ -81,6 +97,11 @@ int CardModel::waitForIrq(uint32_t timeoutMs)
     if (closed_)
         return -1;
     look();
+    LastWait &last = lastWait;
+    const bool missed = last.card == this && last.serial == serial_ && last.raised != irq_.raised();
+    last = {this, serial_, irq_.raised()};
+    if (missed)
+        return 1;
     if (timeoutMs == 0)
         return 0;
     IrqWaiter waiter{clock_.now() + uint64_t(timeoutMs) * NsPerMs};
@@ -99,6 +120,7 @@ int CardModel::waitForIrq(uint32_t timeoutMs)
                 waiter.result = 0;
     }
     irq_.remove(&waiter);
+    last.raised = irq_.raised();
     return waiter.result;
 }
 

@@ -108,6 +108,8 @@ private:
     RecordedFrame dmaFrame_{};
     uint32_t lostIrqCount_ = 0;
     HudaqSimCounters counters_{};
+    // Tells this card from one opened later at the same address.
+    const uint64_t serial_;
     bool closed_ = false;
     std::thread thread_;
 };

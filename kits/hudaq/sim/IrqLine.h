@@ -2,8 +2,9 @@
 #pragma once
 // The card's interrupt line as the threads in HudaqWaitForIrq see it: each
 // waiter is answered 1 by the first interrupt raised after it began, 0 at its
-// deadline, -1 when the card is closed. Waking the threads is the caller's
-// part. Not thread-safe; the card model serialises the calls.
+// deadline, -1 when the card is closed; the raises are counted, so that the
+// card can tell a thread of those it did not wait for. Waking the threads is
+// the caller's part. Not thread-safe; the card model serialises the calls.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,13 @@ public:
     void add(IrqWaiter *waiter) { waiters_.push_back(waiter); }
     void remove(IrqWaiter *waiter);
 
-    void raise() { answer(1, UINT64_MAX); }
+    void raise()
+    {
+        ++raised_;
+        answer(1, UINT64_MAX);
+    }
+    // Interrupts raised since the card opened.
+    uint64_t raised() const { return raised_; }
     void expire(uint64_t now) { answer(0, now); }
     void close() { answer(-1, UINT64_MAX); }
 
@@ -35,6 +42,7 @@ private:
     void answer(int result, uint64_t until);
 
     std::vector<IrqWaiter *> waiters_;
+    uint64_t raised_ = 0;
 };
 
 }  // namespace hudaqsim
