@@ -293,7 +293,8 @@ void CardModel::replayFrame(uint64_t due)
     // Frame k of the recording has sequence number k + 1.
     const std::size_t k = std::size_t(channels_[0].count() - 1);
     const recording::RecordedRow &row = replay_->row(k);
-    faults_ = (faults_ & ~replayedFaults()) | replay_->faults(k);
+    // The recorded poll's fault for this frame, beside those given.
+    faults_ = (faults_ & ~replayedFaults()) | (config_.faults & replayedFaults()) | replay_->faults(k);
     const HudaqSimFrameInfo &last = frames_.current().info;
     // A poll without resources read no format and no identifier.
     const bool read = row.width != 0 && row.height != 0;

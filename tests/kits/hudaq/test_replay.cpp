@@ -134,9 +134,14 @@ TEST_F(Replay, RecordedPollsComeBackAtTheirTimesWithTheirIdentifiersFormatsPixel
 TEST_F(Replay, KeysGivenBesideReplayOverrideTheRecordedOnes)
 {
     const RecordingOnDisk recorded("width=64,height=48,rate2=0,buffer=2");
-    ASSERT_NO_FATAL_FAILURE(open("replay=" + recorded.folder() + ",buffer=3,fault=lostirq"));
-    EXPECT_EQ(hudaqSimFaults(h), int64_t(HUDAQ_SIM_FAULT_LOSTIRQ));
+    ASSERT_NO_FATAL_FAILURE(open("replay=" + recorded.folder() + ",buffer=3,fault=lostirq+dmahang"));
+    constexpr int64_t Given = HUDAQ_SIM_FAULT_LOSTIRQ | HUDAQ_SIM_FAULT_DMAHANG;
+    EXPECT_EQ(hudaqSimFaults(h), Given);
     EXPECT_EQ(bufferSize, 3u << 20);
+    // A fault given stays through frames recorded without it.
+    startVideo();
+    advanceFrames(1);
+    EXPECT_EQ(hudaqSimFaults(h), Given);
     closeCard();
 }
 
