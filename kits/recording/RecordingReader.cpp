@@ -10,7 +10,7 @@ namespace recording {
 
 namespace {
 
-// The whole lines of a file, without their line feeds; nothing when it
+// The whole lines of a file, without their line ends; nothing when it
 // cannot be read.
 std::optional<std::vector<std::string>> wholeLines(const std::filesystem::path &path)
 {
@@ -21,8 +21,11 @@ std::optional<std::vector<std::string>> wholeLines(const std::filesystem::path &
     text << in.rdbuf();
     const std::string all = text.str();
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(all.substr(start, end - start));
+    for (std::size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1) {
+        // A file that went through a Windows editor ends its lines in CR LF.
+        const std::size_t length = end > start && all[end - 1] == '\r' ? end - 1 - start : end - start;
+        lines.push_back(all.substr(start, length));
+    }
     return lines;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -180,7 +181,8 @@ TEST_F(RecordingView, TheWindowOpensARecordingAndSaysWhyAFolderIsNone)
     SeenMessageBox seen;
     EXPECT_EQ(openThroughTheMenu(entry, folder(), clickMessageBoxButton(QMessageBox::Ok, seen)), 2);
     EXPECT_EQ(seen.title, "Open recording");
-    EXPECT_EQ(seen.text.toStdString(), "The recording cannot be opened: \"" + folder().toStdString() +
+    EXPECT_EQ(seen.text.toStdString(), "The recording cannot be opened: \"" +
+                                           QDir::toNativeSeparators(folder()).toStdString() +
                              "\" is a recording of layout version 7; this program reads version 1 only.");
     EXPECT_EQ(shownViewer(), nullptr);
 }

@@ -108,6 +108,23 @@ TEST(Recording, ACutLastRowIsNotPartOfTheRecording)
     EXPECT_EQ(reader.rows().size(), std::size(Cases) - 1);
 }
 
+TEST(Recording, LinesEndedInCarriageReturnAndLineFeedReadAsTheirs)
+{
+    RecordingFolder scratch;
+    writeCases(scratch.recording());
+    for (const char *name : {ManifestFile, RowsFile}) {
+        const auto file = scratch.recording() / name;
+        std::string text;
+        for (const char c : readFile(file))
+            text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        writeFile(file, text);
+    }
+    RecordingReader reader;
+    ASSERT_TRUE(reader.open(scratch.recording().string())) << reader.problem();
+    EXPECT_EQ(reader.rows().size(), std::size(Cases));
+    EXPECT_EQ(manifestValue(reader.manifest(), "seconds"), "7");
+}
+
 // What the reader refuses: the change made to a good recording, and the
 // message's end.
 struct Refusal {
