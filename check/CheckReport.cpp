@@ -71,6 +71,8 @@ json channelJson(const StatisticsSnapshot &snapshot, const CheckOptions &options
         {"channel", channel + 1},
         {"interrupts", c.interrupts},
         {"fps", c.fps},
+        {"fps_from_card_time", c.fpsFromCardTime},
+        {"host_fps", c.hostFps},
         {"expected_fps", optionalNumber(expected)},
         {"rate_ok", expected ? json(rateWithinTolerance(c.fps, *expected)) : json(nullptr)},
         {"intervals", durations(c.intervals)},

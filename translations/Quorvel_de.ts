@@ -409,6 +409,10 @@ Möchten Sie ihn jetzt abbrechen?</translation>
         <translation>%1 nie geholte Bilder</translation>
     </message>
     <message>
+        <source>%1 interrupts lost by identifiers</source>
+        <translation>%1 nach Kennungen verlorene Interrupts</translation>
+    </message>
+    <message>
         <source>no frame fetched</source>
         <translation>kein Bild geholt</translation>
     </message>

@@ -478,6 +478,24 @@ TEST(CheckRun, RateOutsideItsToleranceFails)
     EXPECT_EQ(result["channels"][1]["rate_ok"], nullptr) << "no rate expected";
 }
 
+TEST(CheckRun, CardIntervalsAreLateAgainstTheExpectedRateAndTheRateIsTheCards)
+{
+    // A card at 15 frames per second where 30 are expected: every interval
+    // of 67 ms is beyond the 51 ms that 30 frames per second allow.
+    ScratchDirectory dir;
+    const CheckEnd end = runCheckProcess(
+        dir, {"--duration", "2s", "--rate1", "30", "--rate2", "10", "--json", "run.json", "--quiet"}, "rate1=15");
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.out;
+    EXPECT_TRUE(contains(end.out, "Fail: timing channel 1: FAIL, late card intervals ")) << end.out;
+    const json result = readJson(dir / "run.json");
+    EXPECT_GE(result["frames"]["late_card_intervals"], 25) << result.dump();
+    EXPECT_EQ(result["channels"][0]["fps_from_card_time"], true);
+    EXPECT_NEAR(result["channels"][0]["fps"].get<double>(), 15, 0.3);
+    EXPECT_GT(result["channels"][0]["host_fps"].get<double>(), 0);
+    EXPECT_EQ(result["channels"][1]["fps_from_card_time"], false);
+}
+
 TEST(CheckRun, FramesStopsAfterExactlyThatManyFetchedFrames)
 {
     ScratchDirectory dir;
