@@ -19,9 +19,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Acquisition {
 public:

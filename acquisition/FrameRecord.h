@@ -32,6 +32,8 @@ struct FrameRecord {
     uint32_t cardMs = 0;         // the stamp's card time
     int64_t cardIntervalMs = -1; // since the previous stamped frame; -1 for none
     int64_t transferNs = -1;     // -1: no transfer
+    uint32_t width = 0;          // FRAME_FORMAT read (0 x 0 without resources)
+    uint32_t height = 0;
     FrameOutcome outcome = FrameOutcome::Repeat;
 };
 

@@ -169,6 +169,8 @@ void FrameStatistics::frameFormat(FrameSize size)
     haveFormat_ = true;
     lastFormat_ = size;
     frameSize_.store(uint64_t(size.width) << 32 | size.height, std::memory_order_relaxed);
+    row_.width = size.width;
+    row_.height = size.height;
 }
 
 void FrameStatistics::repeat(uint32_t frameId)
@@ -197,7 +199,8 @@ uint32_t FrameStatistics::framesHeldBack(uint32_t frameId) const
         // this one is held back once it is as late as a late card interval.
         const int64_t cardNow = startNs_.load(std::memory_order_relaxed) + row_.hostNs - minOffsetNs_;
         const int64_t held = cardNow - cardNs_;
-        if (held <= 0 || uint64_t(held) * LateDenominator <= period * LateNumerator + StampResolutionNs * LateDenominator)
+        const uint64_t lateAfter = period * LateNumerator + StampResolutionNs * LateDenominator;
+        if (held <= 0 || uint64_t(held) * LateDenominator <= lateAfter)
             return 0;
         return uint32_t((uint64_t(held) - StampResolutionNs - period / 2) / period);
     }
@@ -287,7 +290,8 @@ void FrameStatistics::transferred(uint64_t ns)
 
 void FrameStatistics::judgeInterval(const CardInterval &interval, uint64_t periodNs)
 {
-    if (interval.ns * LateDenominator > (periodNs * LateNumerator + StampResolutionNs * LateDenominator) * interval.frames)
+    const uint64_t lateAfter = periodNs * LateNumerator + StampResolutionNs * LateDenominator;
+    if (interval.ns * LateDenominator > lateAfter * interval.frames)
         fail(RunCounter::LateCardIntervals, 1,
              "frame %X came %s ms after frame %X, %" PRIu32 " frames at a period of %s ms", interval.frameId,
              milliseconds(interval.ns).c_str(), interval.previousId, interval.frames, milliseconds(periodNs).c_str());

@@ -51,8 +51,9 @@ void addDelivery(std::vector<PartVerdict> &parts, const StatisticsSnapshot &s, c
         // Frames between two polls were not polled, not undelivered: only
         // the identifiers against the interrupts tell what the card lost.
         const std::optional<uint64_t> lost = s.channels[0].lostByIdentifiers;
-        parts.push_back({VerdictPart::Delivery, 0, lost ? within(double(*lost), double(t.maxMissed)) : Outcome::NotJudged,
-                         Reason::SampledByPolls, double(lost.value_or(0)), double(t.maxMissed),
+        const Outcome outcome = lost ? within(double(*lost), double(t.maxMissed)) : Outcome::NotJudged;
+        parts.push_back({VerdictPart::Delivery, 0, outcome, Reason::SampledByPolls, double(lost.value_or(0)),
+                         double(t.maxMissed),
                          format("%" PRIu64 " fetched, %" PRIu64 " identifier gaps not polled", fetched,
                                 s.count(RunCounter::IdentifierGaps))});
     } else {

@@ -39,6 +39,7 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
         if (!frozen && image)
             ui->Lbl_Image->setPicture(*image);
     });
+    recordingMenu.addTo(this, ui->menuScenario, ui->Mnu_Exit);
 
     // Frames, and the start-up picture, where the label shows them from.
     pictures.memory = &ui->Lbl_Image->pictureMemory();

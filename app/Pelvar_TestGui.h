@@ -14,6 +14,7 @@
 #include "DeliveryReadout.h"
 #include "ImagePictures.h"
 #include "PictureMenus.h"
+#include "RecordingMenu.h"
 #include "StatisticsMenu.h"
 #include "acquisition/Acquisition.h"
 #include "kits/hudaq/hudaq.h"
@@ -99,4 +100,5 @@ private:
     // After the engine, so that the statistics window goes before it.
     StatisticsMenu statisticsMenu{acquisition.statistics()};
     PictureMenus pictureMenus;
+    RecordingMenu recordingMenu;
 };

@@ -16,6 +16,7 @@
 #include "ElidedLabel.h"
 #include "FiguresWindow.h"
 #include "ImagePictures.h"
+#include "MenuActions.h"
 #include "PictureView.h"
 #include "PixelReadout.h"
 #include "SavePicture.h"
@@ -95,11 +96,7 @@ bool PictureMenus::eventFilter(QObject *watched, QEvent *event)
 
 QAction *PictureMenus::addAction(QMenu *menu, const char *name, QList<QKeySequence> keys)
 {
-    auto *action = new QAction(window_);
-    action->setObjectName(QLatin1String(name));
-    action->setShortcuts(keys);
-    menu->addAction(action);
-    return action;
+    return addNamedAction(window_, menu, name, keys);
 }
 
 void PictureMenus::setMenuTexts()

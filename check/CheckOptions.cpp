@@ -94,6 +94,23 @@ CLI::Validator positiveUpTo(double max, const std::string &what)
         "");
 }
 
+// A whole number from min to max; what it counts is said in the message.
+CLI::Validator wholeFromTo(uint64_t min, uint64_t max, const std::string &what)
+{
+    return CLI::Validator(
+        [min, max, what](const std::string &text) {
+            uint64_t value = 0;
+            const bool whole = isWholeNumber(text);
+            if (whole)
+                std::from_chars(text.data(), text.data() + text.size(), value);
+            return whole && value >= min && value <= max
+                       ? std::string()
+                       : "takes " + what + " as a whole number from " + std::to_string(min) + " to " +
+                             std::to_string(max) + ", not \"" + text + "\"";
+        },
+        "");
+}
+
 const CLI::Validator Label(
     [](const std::string &text) {
         std::string error;
@@ -275,6 +292,28 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
         ->type_name("[KEY=]P%")
         ->check(Tolerance)
         ->needs(baselineOption);
+    uint64_t recordSeconds = uint64_t(DefaultRecordSeconds.count());
+    auto *recordOption =
+        app.add_option("--record", options.recordDirectory,
+                       "On the run's first failure, write the frames and rows of the seconds before it and after "
+                       "it to the new folder DIR, while the run goes on")
+            ->type_name("DIR")
+            ->check(NonEmpty);
+    app.add_option("--record-seconds", recordSeconds,
+                   "Seconds --record keeps before a failure and writes after it (default " +
+                       std::to_string(DefaultRecordSeconds.count()) + ")")
+        ->type_name("S")
+        ->check(wholeFromTo(1, uint64_t(MaxRecordSeconds.count()), "seconds"))
+        ->needs(recordOption);
+    app.add_option("--record-memory", options.recordMemoryMb,
+                   "Memory --record takes at the start for its frames, at most (default " +
+                       std::to_string(DefaultRecordMemoryMb) + ")")
+        ->type_name("MB")
+        ->check(wholeFromTo(1, MaxRecordMemoryMb, "megabytes"))
+        ->needs(recordOption);
+    app.add_flag("--record-always", options.recordAlways,
+                 "With --record: a run without a failure writes its last seconds at the end")
+        ->needs(recordOption);
     app.add_flag("--quiet", options.quiet, "No status line or progress lines while running");
     app.add_option("--log-dir", options.logDirectory, "Directory of the log files (default log)")
         ->type_name("DIR")
@@ -307,6 +346,7 @@ ParsedCommandLine parseCommandLine(int argc, const char *const *argv, std::ostre
         options.maxLatencyMs = maxLatency;
     if (intervalOption->count() != 0)
         options.metricsInterval = *parseDuration(metricsInterval);
+    options.recordSeconds = std::chrono::seconds(recordSeconds);
     options.arguments.assign(argv, argv + argc);
     return {options, ExitPass};
 }

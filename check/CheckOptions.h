@@ -31,6 +31,13 @@ inline constexpr double MaxLatencyMs = 60000.0;
 inline constexpr char DefaultLogDirectory[] = "log";
 // How often --metrics is rewritten and --push pushed during a run.
 inline constexpr std::chrono::seconds DefaultMetricsInterval{15};
+// --record: the seconds kept before a failure (and written after it), and
+// the memory the recorder may take for them.
+inline constexpr std::chrono::seconds DefaultRecordSeconds{10};
+inline constexpr std::chrono::seconds MaxRecordSeconds{3600};
+inline constexpr uint64_t DefaultRecordMemoryMb = 512;
+inline constexpr uint64_t MaxRecordMemoryMb = 1024 * 1024;
+inline constexpr uint64_t BytesPerMb = 1024 * 1024;
 
 struct CheckOptions {
     // Exactly one of them ends the run; without --frames, a duration.
@@ -57,10 +64,15 @@ struct CheckOptions {
     std::string pushUrl;         // empty: no push
     std::chrono::milliseconds metricsInterval = DefaultMetricsInterval;
     MetricLabels labels;         // --label, on every metric
+    std::string recordDirectory;  // empty: no flight recorder
+    std::chrono::seconds recordSeconds = DefaultRecordSeconds;
+    uint64_t recordMemoryMb = DefaultRecordMemoryMb;
+    bool recordAlways = false;    // a run without a failure writes its last ring too
     std::string logDirectory = DefaultLogDirectory;
     bool dualPixel = false;
     bool quiet = false;
-    // The command line as given, to run it again from the report.
+    // The command line as given: to run it again from the report, and for
+    // the recording.
     std::vector<std::string> arguments;
 };
 

@@ -7,7 +7,9 @@
 #include "CheckLogging.h"
 #include "CheckReport.h"
 #include "ExitCodes.h"
+#include "FlightRecorder.h"
 #include "FrameLog.h"
+#include "FrameRecordTee.h"
 #include "JunitReport.h"
 #include "LabReports.h"
 #include "OutputFile.h"
@@ -51,9 +53,54 @@ struct Outputs {
     OutputFile junit;
     OutputFile metrics;  // the final metrics; the lab renews its own file while the run goes on
     OutputFile report;
+    OutputFile recordingJson;  // the run's JSON in the recording, once one is written
     LabReports lab;
     std::optional<RunRecord> baseline;  // with --baseline
 };
+
+// --record's ring, taken with the outputs (std::bad_alloc when the memory
+// cannot be had), and its recorder, once the run's context is known.
+struct Recorder {
+    explicit Recorder(const CheckOptions &options)
+        : ring(options.recordSeconds, options.recordMemoryMb * BytesPerMb),
+          runJson((std::filesystem::path(options.recordDirectory) / recording::RunJsonFile).string())
+    {
+    }
+
+    void begin(const CheckOptions &options, const RunContext &context)
+    {
+        recorder.emplace(ring, options.recordDirectory, options.recordSeconds, manifestOf(options, context));
+    }
+
+    static recording::Manifest manifestOf(const CheckOptions &options, const RunContext &context)
+    {
+        recording::Manifest manifest{{"program", std::string("quorvel-check ") + QUORVEL_VERSION},
+                                     {"device_library", context.deviceLibrary},
+                                     {"hudaq_sim", context.hudaqSim.value_or("")}};
+        for (const std::string &argument : options.arguments)
+            manifest.emplace_back("argument", argument);
+        return manifest;
+    }
+
+    RecordingRing ring;
+    std::optional<FlightRecorder> recorder;
+    const std::string runJson;
+};
+
+// A recording never mixes with other files: its folder is a new name or
+// an empty folder.
+std::optional<std::string> recordFolderProblem(const std::string &folder)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(folder, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return std::nullopt;
+    if (status.type() != std::filesystem::file_type::directory)
+        return "--record: \"" + folder + "\" is not a folder";
+    if (!std::filesystem::is_empty(folder, error) || error)
+        return "--record: \"" + folder + "\" is not empty; a recording needs a folder of its own";
+    return std::nullopt;
+}
 
 // An output that states the verdict: rendered from the final outcome once
 // the records are in place, made durable and renamed together with the
@@ -74,7 +121,7 @@ struct VerdictOutput {
 // The verdict outputs asked for. A new output that states the verdict (a
 // report, a recording's summary) is one more row here, with its OutputFile
 // in Outputs, opened in prepareOutputs, and its option in resultFiles.
-std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &outputs)
+std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &outputs, const Recorder *recorder)
 {
     std::vector<VerdictOutput> all = {
         {"--json", options.jsonFile, outputs.json,
@@ -88,6 +135,10 @@ std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &
         {"--report", options.reportFile, outputs.report,
          [&options](const CheckOutcome &outcome) { return runReportHtml(jsonText(outcome, options)); }},
     };
+    // The recording carries the run's JSON: only a recording written has one.
+    if (recorder && recorder->recorder->written())
+        all.push_back({"--record", recorder->runJson, outputs.recordingJson,
+                       [&options](const CheckOutcome &outcome) { return jsonText(outcome, options); }});
     std::vector<VerdictOutput> asked;
     for (VerdictOutput &output : all)
         if (!output.path.empty())
@@ -137,6 +188,11 @@ bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &
         problem = *refused;
         return false;
     }
+    if (!options.recordDirectory.empty())
+        if (const auto refused = recordFolderProblem(options.recordDirectory)) {
+            problem = *refused;
+            return false;
+        }
     for (const ResultFile &file : named) {
         if (!file.path.empty() && isCheckLogFile(options.logDirectory, file.path)) {
             problem = file.option + " and the log name the same file \"" + file.path + "\"";
@@ -214,8 +270,6 @@ private:
     bool known_ = false;
 };
 
-// Runs until the end the options set, the time bound or a stop signal; a
-// row and a status line a second.
 // Why the baseline is refused once the run's first frame shows its size.
 std::optional<std::string> baselineRefusal(const Outputs &outputs, const Acquisition &acquisition)
 {
@@ -228,7 +282,10 @@ std::optional<std::string> baselineRefusal(const Outputs &outputs, const Acquisi
     return incomparable(outputs.baseline->identity, identity);
 }
 
-RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs &outputs, RunSeries &series)
+// Runs until the end the options set, the time bound or a stop signal; a
+// row and a status line a second.
+RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Outputs &outputs, RunSeries &series,
+                      FlightRecorder *recorder)
 {
     StatusLine status(options.quiet);
     TimeBound timeBound(options);
@@ -288,6 +345,10 @@ RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Out
             lastReport = now;
             nextReport += ReportInterval;
         }
+        // The first failure starts the recording within a pause: the ring
+        // holds seconds.
+        if (recorder && !recorder->started())
+            recorder->watch(acquisition.statistics().snapshot());
         // Pushes go on the lab's own thread: this loop never waits for them.
         if (outputs.lab.due())
             outputs.lab.update(acquisition.statistics().snapshot());
@@ -415,6 +476,16 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
         err << "quorvel-check: " << problem << "\n";
         return ExitUsage;
     }
+    // Before anything is written: a run without its recorder does not start.
+    std::unique_ptr<Recorder> recorder;
+    if (!options.recordDirectory.empty()) {
+        try {
+            recorder = std::make_unique<Recorder>(options);
+        } catch (const std::bad_alloc &) {
+            err << "quorvel-check: --record: cannot take " << options.recordMemoryMb << " MB of memory\n";
+            return ExitUsage;
+        }
+    }
     if (outputsReady)
         outputsReady();
     CheckOutcome outcome;
@@ -423,11 +494,17 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
     std::optional<FrameLog> frameLog;
     if (outputs.frameLog.isOpen())
         frameLog.emplace(outputs.frameLog);
+    // Like the engine, left undestroyed with a stuck thread, which may
+    // still copy into its ring.
+    if (recorder)
+        recorder->begin(options, outcome.context);
+    FrameRecordTee records(frameLog ? &*frameLog : nullptr, recorder ? &recorder->ring : nullptr);
     EngineEnd engineEnd;
     {
         // Left undestroyed when one of its threads is stuck in the device
         // library: that thread still uses it until the process ends.
-        auto engine = std::make_unique<Acquisition>(FrameSignals::Emitter{}, FrameSignals::Emitter{});
+        auto engine = std::make_unique<Acquisition>(FrameSignals::Emitter{}, FrameSignals::Emitter{},
+                                                    recorder ? &recorder->ring : nullptr);
         Acquisition &acquisition = *engine;
         if (!options.storeDirectory.empty()) {
             acquisition.frameStore.setDirectory(options.storeDirectory);
@@ -435,8 +512,8 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
         }
         if (options.frames)
             acquisition.setFetchLimit(*options.frames);
-        if (frameLog)
-            acquisition.setFrameRecordSink(&*frameLog);
+        if (frameLog || recorder)
+            acquisition.setFrameRecordSink(&records);
         acquisition.expectRate(options.rate1);
         if (outputs.csv.isOpen())
             outputs.csv.write(statisticsCsvHeader());
@@ -451,11 +528,14 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
             ending.noCardReason = outcome.noCardLines.empty() ? std::string() : outcome.noCardLines.back();
         } else {
             if (started)
-                ending = runUntilEnd(options, acquisition, outputs, outcome.series);
-            if (ending.end == RunEnd::BaselineRefused)
-                err << "quorvel-check: --baseline: " << ending.refusal << "\n";
-            else
+            if (started) {
+                ending = runUntilEnd(options, acquisition, outputs, outcome.series,
+                                     recorder ? &*recorder->recorder : nullptr);
+                if (ending.end == RunEnd::BaselineRefused)
+                    err << "quorvel-check: --baseline: " << ending.refusal << "\n";
+            } else {
                 LogMessage(Error, "The interrupt thread could not be started.").send();
+            }
             engineEnd = acquisition.stopVideo(options.dualPixel);
             outcome.snapshot = acquisition.statistics().snapshot();
             outcome.series.add(outcome.snapshot);
@@ -466,14 +546,18 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
                 outputs.csv.write(statisticsCsvRow(outcome.snapshot));
             if (!engineEnd.allEnded)
                 ending = stuckEnding(engineEnd);
+            if (recorder)
+                recorder->recorder->watch(outcome.snapshot);
         }
         acquisition.setFrameRecordSink(nullptr);
         Thresholds thresholds = thresholdsOf(options);
         if (outputs.baseline && ending.end != RunEnd::BaselineRefused)
             thresholds.baseline = Thresholds::Baseline{runFigures(outputs.baseline->inputs), options.tolerances};
         outcome.verdict = judge(outcome.snapshot, thresholds, ending);
-        if (!engineEnd.allEnded)
+        if (!engineEnd.allEnded) {
             static_cast<void>(engine.release());
+            static_cast<void>(recorder.release());
+        }
     }
     if (frameLog)
         frameLog->stop();
@@ -483,10 +567,13 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
     // the verdict.
     commit(outputs.csv, outcome.verdict, err);
     commit(outputs.frameLog, outcome.verdict, err);
+    if (recorder && engineEnd.allEnded)
+        if (const auto recordProblem = recorder->recorder->closeFrames(options.recordAlways))
+            resultNotWritten(*recordProblem, outcome.verdict, err);
     if (const auto logProblem = checkLogProblem())
         resultNotWritten(*logProblem, outcome.verdict, err);
     // Then everything that states the verdict, from that one verdict.
-    std::vector<VerdictOutput> stating = verdictOutputs(options, outputs);
+    std::vector<VerdictOutput> stating = verdictOutputs(options, outputs, engineEnd.allEnded ? recorder.get() : nullptr);
     commitVerdictOutputs(stating, outcome, err, [&] {
         outcome.push = outputs.lab.pushLast(outputs.lab.finalText(outcome.snapshot, outcome.verdict));
     });

@@ -101,7 +101,10 @@ std::string metricsText(const RunMetrics &run, const MetricLabels &labels)
     durationSummary(text, "host_latency_seconds", "The host's wake-up from a frame's due time to its fetch",
                     s.hostLatency, channelLabel(1));
     durationSummary(text, "transfer_seconds", "A frame's DMA transfer", s.transfer, {});
-    text.family(metricName("frames_per_second"), "The measured rate of each channel", MetricType::Gauge);
+    text.family(metricName("frames_per_second"),
+                "The measured rate of each channel: by the card's clock where frames are stamped, else by the "
+                "host's interrupts",
+                MetricType::Gauge);
     for (int channel = 1; channel <= 2; ++channel)
         text.sample(s.channels[size_t(channel - 1)].fps, channelLabel(channel));
 

@@ -386,6 +386,10 @@ Möchten Sie ihn jetzt abbrechen?</translation>
         <translation>%1 nie geholte Bilder</translation>
     </message>
     <message>
+        <source>%1 interrupts lost by identifiers</source>
+        <translation>%1 nach Kennungen verlorene Interrupts</translation>
+    </message>
+    <message>
         <source>no frame fetched</source>
         <translation>kein Bild geholt</translation>
     </message>
@@ -763,6 +767,64 @@ Möchten Sie ihn jetzt abbrechen?</translation>
     <message>
         <source>Level</source>
         <translation>Stufe</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingMenu</name>
+    <message>
+        <source>Open recording…</source>
+        <translation>Aufzeichnung öffnen…</translation>
+    </message>
+    <message>
+        <source>Open recording</source>
+        <translation>Aufzeichnung öffnen</translation>
+    </message>
+    <message>
+        <source>The recording cannot be opened: %1.</source>
+        <translation>Die Aufzeichnung kann nicht geöffnet werden: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingViewer</name>
+    <message>
+        <source>&quot;%1&quot; holds no frames</source>
+        <translation>&quot;%1&quot; enthält keine Bilder</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2: poll %3, identifier %4, %5 x %6, host %7 ms</source>
+        <translation>Bild %1 von %2: Abfrage %3, Kennung %4, %5 x %6, Host %7 ms</translation>
+    </message>
+    <message>
+        <source>, card %1 ms</source>
+        <translation>, Karte %1 ms</translation>
+    </message>
+    <message>
+        <source>, transfer %1 ms</source>
+        <translation>, Übertragung %1 ms</translation>
+    </message>
+    <message>
+        <source>, %1</source>
+        <translation>, %1</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Next frame</source>
+        <translation>Nächstes Bild</translation>
+    </message>
+    <message>
+        <source>Previous frame</source>
+        <translation>Vorheriges Bild</translation>
     </message>
 </context>
 </TS>

@@ -31,6 +31,16 @@
                     behind the stamp, 0 to 0.01, e.g. 1e-6 (default 0)
      resizeevery    frames between size changes of the resize fault (default 30)
      clock          real (default) or manual
+     replay         the folder of a recording that quorvel-check --record
+                    wrote: channel 1 plays it back, one frame per recorded
+                    poll at its recorded time after the start of video (on
+                    the manual clock, as the test moves time), with the
+                    recorded FRAME_ID, FRAME_FORMAT and pixels; a poll that
+                    timed out, had no DMA information or no resources comes
+                    with the fault that does so (dmahang, dmainfo,
+                    noresources). No frames come after the last. The other
+                    keys are the recorded card's, without its faults and
+                    clock; keys given beside replay override them.
 
    An unknown key or a bad value: one line on standard error naming it, and
    HudaqOpenDevice returns 0. The card has number (order) 1; other numbers

@@ -356,6 +356,28 @@ TEST_F(StatisticsView, TheFirstFailureIsNamedAndItsCountersAreRed)
         EXPECT_EQ(row(QLatin1String(plain))->background(), QBrush()) << plain;
 }
 
+TEST_F(StatisticsView, AStartAfterAStopBeginsTheCardsTimingAnew)
+{
+    // Start, Stop, ten seconds, Start: the first poll fetches the frame the
+    // card still holds from the first run.
+    makeWindow(StatisticsCard);
+    ASSERT_NO_FATAL_FAILURE(startOnCardClock());
+    ASSERT_NO_FATAL_FAILURE(frames(5));
+    invoke("slotStop");
+    ASSERT_EQ(hudaqSimAdvance(h, 10000 * 1000000ull), 0);
+    ASSERT_NO_FATAL_FAILURE(start());
+    tick();
+    ASSERT_NO_FATAL_FAILURE(frames(6));
+    open();
+
+    const StatisticsSnapshot s = snapshot();
+    EXPECT_EQ(s.count(RunCounter::Verified), 7u);
+    EXPECT_LE(s.cardIntervals.max, 34 * 1000000u) << "the stop's ten seconds are not the card's";
+    EXPECT_NEAR(double(s.cardPeriodNs), 1e9 / FramesPerSecond, 1e6);
+    EXPECT_LE(s.hostLatency.max, 1000000u);
+    EXPECT_EQ(shownCounts().at(QStringLiteral("Verdict")), QStringLiteral("All frames verified"));
+}
+
 struct SampledCase {
     const char *name;
     const char *config;

@@ -60,11 +60,12 @@ TEST_F(WindowLayout, MenusShowExactlyTheUsersEntries)
         titles << action->text();
         entries.push_back(visibleEntries(action->menu()));
     }
-    // The form's three menus in their order, "Save picture" added to the
-    // first and the picture's view before Help, then the statistics menu.
+    // The form's three menus in their order, "Save picture" and "Open
+    // recording" added to the first and the picture's view before Help, then
+    // the statistics menu.
     EXPECT_EQ(titles, (QStringList{"Command", "Tools", "View", "Help", "Statistics"}));
     const std::vector<QStringList> expected = {
-        {"Save picture\u2026", "Exit app"},
+        {"Save picture\u2026", "Open recording\u2026", "Exit app"},
         {"Start Video", "Stop Video", "Settings", "Store bitmaps", "Dual pixel"},
         {"Fit to window", "100 %", "Zoom in", "Zoom out", "Freeze", "Picture figures"},
         {"User manual", "About"},

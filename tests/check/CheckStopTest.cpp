@@ -8,6 +8,7 @@
 #include "CheckRun.h"
 #include "GrabberRegisters.h"
 #include "RegisterAccess.h"
+#include "RunningCard.h"
 #include "StopSignals.h"
 #include "hudaq_sim_control.h"
 
@@ -25,19 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr HUDAQHANDLE HighestHandle = 1024;
 constexpr uint32_t TransfersBeforeStop = 3;
-
-// The handle whose register region is region.
-HUDAQHANDLE handleOfRegion(volatile void *region)
-{
-    for (HUDAQHANDLE h = 1; h <= HighestHandle; ++h) {
-        const DeviceResources *resources = HudaqGetDeviceResources(h);
-        if (resources && (resources->region0 == region || resources->region1 == region))
-            return h;
-    }
-    return 0;
-}
 
 // Counts started transfers, and reads the card back when the run writes its
 // last video control register.

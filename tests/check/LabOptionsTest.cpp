@@ -4,26 +4,12 @@
 // error (exit 2) before the run.
 
 #include "CheckOptions.h"
+#include "CommandLineParse.h"
 #include "ExitCodes.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace {
-
-check::ParsedCommandLine parse(std::vector<std::string> arguments, std::string &errors)
-{
-    arguments.insert(arguments.begin(), "quorvel-check");
-    std::vector<const char *> argv;
-    for (const std::string &a : arguments)
-        argv.push_back(a.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    check::ParsedCommandLine parsed = check::parseCommandLine(int(argv.size()), argv.data(), out, err);
-    errors = err.str();
-    return parsed;
-}
 
 TEST(LabOptions, DefaultsAndGivenValues)
 {

@@ -39,8 +39,9 @@ thread_local LastWait lastWait;
 
 }  // namespace
 
-CardModel::CardModel(const SimConfig &config)
+CardModel::CardModel(const SimConfig &config, std::unique_ptr<ReplaySource> replay)
     : config_(config),
+      replay_(std::move(replay)),
       clock_(config.manualClock),
       dma_(config.busAddress, config.bufferBytes),
       channels_{FrameClock(config.rate1MilliHz), FrameClock(config.rate2MilliHz)},
@@ -53,6 +54,8 @@ CardModel::CardModel(const SimConfig &config)
     frameSize(0, &width, &height);
     frames_.record(HudaqSimFrameInfo{0, 0, 1, width, height, config.pattern, 0, 0});
     setOwned(FrameFormat, frameFormat(width, height));
+    if (replay_)
+        channels_[0].follow(replay_->dueTimes());
     if (!clock_.manual())
         thread_ = std::thread(&CardModel::cardThread, this);
 }
@@ -288,6 +291,10 @@ void CardModel::produceFrame(int channel, uint64_t due)
         return;
     }
     ++counters_.frames1;
+    if (replay_) {
+        replayFrame(due);
+        return;
+    }
     const uint32_t sequence = frames_.current().info.sequence + 1;
     uint32_t id = sequence;
     if (faults_ & HUDAQ_SIM_FAULT_STUCKID)
@@ -300,6 +307,25 @@ void CardModel::produceFrame(int channel, uint64_t due)
     setOwned(FrameId, id);
     const bool dual = regs_.value(VideoControlA) & CardDualPixel && !(faults_ & HUDAQ_SIM_FAULT_NODUAL);
     frames_.record({id, sequence, 1, width, height, config_.pattern, dual, int64_t(due)});
+    raise(CardFrameCh1);
+}
+
+void CardModel::replayFrame(uint64_t due)
+{
+    // Frame k of the recording has sequence number k + 1.
+    const std::size_t k = std::size_t(channels_[0].count() - 1);
+    const recording::RecordedRow &row = replay_->row(k);
+    // The recorded poll's fault for this frame, beside those given.
+    faults_ = (faults_ & ~replayedFaults()) | (config_.faults & replayedFaults()) | replay_->faults(k);
+    const HudaqSimFrameInfo &last = frames_.current().info;
+    // A poll without resources read no format and no identifier.
+    const bool read = row.width != 0 && row.height != 0;
+    const uint32_t width = read ? row.width : last.width, height = read ? row.height : last.height;
+    const uint32_t id = read ? row.frameId : last.frameId;
+    setOwned(FrameFormat, frameFormat(width, height));
+    setOwned(FrameId, id);
+    const bool dual = regs_.value(VideoControlA) & CardDualPixel;
+    frames_.record({id, uint32_t(k + 1), 1, width, height, config_.pattern, dual, int64_t(due)});
     raise(CardFrameCh1);
 }
 
@@ -367,8 +393,12 @@ void CardModel::completeDma()
     else if (faults_ & HUDAQ_SIM_FAULT_DMAOVER)
         countChange = HUDAQ_SIM_DMA_FAULT_BYTES;
     const uint64_t bytes = std::min<uint64_t>(dma_.request().byteCount, frameBytes(dmaFrame_.info));
-    unsigned char *written = dma_.complete(frames_.pixels(dmaFrame_), frameBytes(dmaFrame_.info), clock_.now(),
-                                           countChange);
+    // A replayed frame as it was recorded; one recorded without pixels, or
+    // the card's first frame, as the card draws it.
+    const uint32_t *recorded =
+        replay_ && dmaFrame_.info.sequence > 0 ? replay_->pixels(dmaFrame_.info.sequence - 1) : nullptr;
+    unsigned char *written = dma_.complete(recorded ? recorded : frames_.pixels(dmaFrame_), frameBytes(dmaFrame_.info),
+                                           clock_.now(), countChange);
     if (config_.bitFlipRate > 0)
         flipBits(written, bytes);
     dmaDueAt_ = Never;

@@ -12,12 +12,14 @@
 #include "FrameHistory.h"
 #include "IrqLine.h"
 #include "RegisterFile.h"
+#include "ReplaySource.h"
 #include "SimClock.h"
 #include "SimConfig.h"
 #include "hudaq.h"
 #include "hudaq_sim_control.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -26,7 +28,8 @@ namespace hudaqsim {
 class CardModel {
 public:
     // Throws std::bad_alloc when the regions or the buffer cannot be mapped.
-    explicit CardModel(const SimConfig &config);
+    // With replay, channel 1's frames are the recording's.
+    explicit CardModel(const SimConfig &config, std::unique_ptr<ReplaySource> replay = nullptr);
     ~CardModel();
     CardModel(const CardModel &) = delete;
     CardModel &operator=(const CardModel &) = delete;
@@ -79,6 +82,8 @@ private:
     // A frame of channel 1 carries its due time, as a hardware clock would
     // stamp it however late the card thread ran.
     void produceFrame(int channel, uint64_t due);
+    // Channel 1's next frame of the replay.
+    void replayFrame(uint64_t due);
     void frameSize(uint32_t sequence, uint32_t *width, uint32_t *height) const;
     void raise(uint32_t bits);
     void startDma();
@@ -86,6 +91,7 @@ private:
     void stopDma();
 
     const SimConfig config_;
+    const std::unique_ptr<ReplaySource> replay_;
     SimClock clock_;
     std::mutex mutex_;
     std::condition_variable irqWake_;

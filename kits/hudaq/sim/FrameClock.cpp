@@ -14,6 +14,12 @@ void FrameClock::start(uint64_t now)
 
 uint64_t FrameClock::dueAfter(uint64_t frames) const
 {
+    if (schedule_) {
+        const uint64_t n = count_ + frames;
+        if (!running_ || n > schedule_->size() || (*schedule_)[n - 1] >= Never - start_)
+            return Never;
+        return start_ + (*schedule_)[n - 1];
+    }
     if (!running_ || rate_ == 0)
         return Never;
     // ns = n * 10^12 / rate in millihertz; 128 bits keep it exact for any n.

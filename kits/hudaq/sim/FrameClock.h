@@ -5,12 +5,17 @@
 // the frames drift.
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace hudaqsim {
 
 class FrameClock {
 public:
     explicit FrameClock(uint32_t rateMilliHz) : rate_(rateMilliHz) {}
+    // Frames due at these times after the start instead (a replay), and
+    // none after the last.
+    void follow(std::vector<uint64_t> dueTimes) { schedule_ = std::move(dueTimes); }
 
     void start(uint64_t now);
     void stop() { running_ = false; }
@@ -22,12 +27,15 @@ public:
     uint64_t dueAfter(uint64_t frames) const;
     // Counts the frame that was due.
     void tick() { ++count_; }
+    // Frames since the start.
+    uint64_t count() const { return count_; }
 
 private:
     uint32_t rate_;
     bool running_ = false;
     uint64_t start_ = 0;
     uint64_t count_ = 0;  // frames since the start
+    std::optional<std::vector<uint64_t>> schedule_;
 };
 
 }  // namespace hudaqsim

@@ -169,10 +169,14 @@ bool apply(SimConfig &c, std::string_view key, std::string_view value, std::stri
         if (value != "real" && value != "manual")
             return fail("real or manual");
         c.manualClock = value == "manual";
+    } else if (key == "replay") {
+        if (value.empty())
+            return fail("the folder of a recording");
+        c.replay = std::string(value);
     } else {
         *error = "HUDAQ_SIM: unknown key " + quoted(key) +
                  " (known: width, height, rate1, rate2, pattern, bandwidth, buffer, busaddr, "
-                 "fault, resizeevery, bitflip, clock)";
+                 "fault, resizeevery, bitflip, clock, replay)";
         return false;
     }
     return true;

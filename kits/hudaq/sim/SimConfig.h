@@ -22,6 +22,7 @@ struct SimConfig {
     uint32_t resizeEvery = 30;
     double bitFlipRate = 0;  // bits flipped per bit a transfer writes behind the stamp
     bool manualClock = false;
+    std::string replay;  // a recording's folder: channel 1 plays it back
 };
 
 // Parses a HUDAQ_SIM text over the defaults; on failure returns nothing and

@@ -8,17 +8,33 @@
 
 #include "DeviceTable.h"
 #include "ErrorLine.h"
+#include "ReplaySource.h"
 #include "SimConfig.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 
 using namespace hudaqsim;
 
 namespace {
+
+// The card's settings from HUDAQ_SIM; for a replay, the recording's
+// under them, with the recording opened into replay.
+std::optional<SimConfig> cardConfig(const char *text, std::unique_ptr<ReplaySource> &replay, std::string *error)
+{
+    const auto given = parseSimConfig(text, error);
+    if (!given || given->replay.empty())
+        return given;
+    replay = ReplaySource::open(given->replay, error);
+    if (!replay)
+        return std::nullopt;
+    return parseSimConfig(replayConfigText(replay->recordedConfig(), text), error);
+}
 
 // The simulated machine holds one card, number 1.
 constexpr int CardNumber = 1;
@@ -34,7 +50,8 @@ HUDAQHANDLE HudaqOpenDevice(const char * /*name*/, int order, int /*flags*/)
     try {
         const char *env = std::getenv("HUDAQ_SIM");
         std::string error;
-        const auto config = parseSimConfig(env ? env : "", &error);
+        std::unique_ptr<ReplaySource> replay;
+        const auto config = cardConfig(env ? env : "", replay, &error);
         if (!config) {
             reportError(error);
             return 0;
@@ -42,7 +59,7 @@ HUDAQHANDLE HudaqOpenDevice(const char * /*name*/, int order, int /*flags*/)
         if (config->faults & HUDAQ_SIM_FAULT_NOCARD ||
             (config->faults & HUDAQ_SIM_FAULT_NOREOPEN && cardClosedBefore()))
             return 0;
-        return addCard(std::make_shared<CardModel>(*config));
+        return addCard(std::make_shared<CardModel>(*config, std::move(replay)));
     } catch (const std::bad_alloc &) {
         reportError("cannot map the card's registers and its DMA buffer");
     } catch (const std::exception &e) {
