@@ -134,7 +134,7 @@ TEST_F(RecordingView, KeysStepThroughTheFramesEachWithItsRowBesideTheReadout)
     QStringList names;
     for (const QLabel *shown : labels)
         names << shown->objectName();
-    EXPECT_EQ(names, (QStringList{"Lbl_RecordedRow", "Lbl_PixelReadout", "Lbl_Scale"}));
+    EXPECT_EQ(names, (QStringList{"Lbl_RecordedRow", "Lbl_Frozen", "Lbl_PixelReadout", "Lbl_Scale"}));
     viewer.view()->setScale(2.0);
     EXPECT_EQ(label(viewer, "Lbl_Scale"), "200 %");
 }

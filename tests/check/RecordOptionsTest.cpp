@@ -19,7 +19,7 @@ TEST(RecordOptions, DefaultsEdgesAndTheArgumentsKept)
     EXPECT_EQ(defaults.options->recordSeconds, check::DefaultRecordSeconds);
     EXPECT_EQ(defaults.options->recordMemoryMb, check::DefaultRecordMemoryMb);
     EXPECT_FALSE(defaults.options->recordAlways);
-    EXPECT_EQ(defaults.options->arguments, (std::vector<std::string>{"--record", "night"}));
+    EXPECT_EQ(defaults.options->arguments, (std::vector<std::string>{"quorvel-check", "--record", "night"}));
 
     struct Edge {
         const char *seconds, *memory;
