@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -27,6 +28,8 @@ struct ReplaceCase {
     Way way;
     bool earlierFile;
 };
+
+void PrintTo(const ReplaceCase &c, std::ostream *out) { *out << c.name; }
 
 std::string readAll(const fs::path &path)
 {
