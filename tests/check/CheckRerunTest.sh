@@ -6,18 +6,19 @@
 # under the name, whole, never the old one written over; lines ending in a
 # line feed alone, as the formats read them), the metrics file
 # is renewed during the run over its own earlier text, and no temporary
-# file is left behind.
+# file is left behind. The JSON's name holds letters beyond ASCII, which
+# the command line gives in the ANSI code page; the name it has on disk
+# under Wine is the one Wine makes of it.
 #   CheckRerunTest.sh WORK_FOLDER PROGRAM LIBRARY RUN...
 # RUN... runs a Windows program (Wine); none on Linux.
 set -eu
+# The order ls lists in.
+export LC_ALL=C.UTF-8
 work=$1 program=$2 library=$3
 shift 3
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-outputs="run.csv run.json run.xml frames.csv run.prom"
-# The folder's entries once both runs are done: the outputs and the log.
-expected="frames.csv log run.csv run.json run.prom run.xml"
 fail=0
 
 # run NAME RUN...: one run, its output in NAME.out while it runs.
@@ -26,7 +27,7 @@ run() {
   shift
   status=0
   HUDAQ_LIBRARY=$library HUDAQ_SIM=rate1=10,rate2=5 "$@" "$program" --frames 25 --max-late 1000 --quiet \
-    --csv run.csv --json run.json --junit run.xml --frame-log frames.csv --metrics run.prom \
+    --csv run.csv --json résumé.json --junit run.xml --frame-log frames.csv --metrics run.prom \
     --metrics-interval 1s >"$name.out" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     echo "FAIL: the $name run ended with $status" >&2
@@ -43,6 +44,11 @@ has() {
 
 run first "$@"
 [ "$fail" -eq 0 ] || exit 1
+json=$(ls | grep '\.json$' || true)
+[ "$(echo "$json" | grep -c .)" -eq 1 ] || { echo "FAIL: the first run wrote no JSON, or more than one" >&2; exit 1; }
+outputs="run.csv $json run.xml frames.csv run.prom"
+# The folder's entries once both runs are done: the outputs and the log.
+expected=$(printf '%s\n' $outputs log | sort | tr '\n' ' ' | sed 's/ $//')
 # Each first file marked, so that a second run that left it, or wrote into
 # it, shows.
 for file in $outputs; do
@@ -68,8 +74,8 @@ for file in $outputs; do
   fi
 done
 # Whole files, stating the second run's pass.
-has run.json '  "exit_code": 0,'
-has run.json '  "verdict": "pass",'
+has "$json" '  "exit_code": 0,'
+has "$json" '  "verdict": "pass",'
 has run.xml '</testsuites>'
 has run.prom 'quorvel_check_passed 1'
 has run.prom 'quorvel_check_running 0'
