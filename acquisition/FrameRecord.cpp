@@ -6,11 +6,17 @@
 
 namespace {
 
-constexpr std::array<const char *, int(FrameOutcome::NoResources) + 1> OutcomeKeys = {
+constexpr std::array<const char *, int(FrameOutcome::SizeChange) + 1> OutcomeKeys = {
     "verified", "not_stamped", "torn",     "wrong_channel", "identifier_mismatch", "repeat",
-    "wrong_frame", "refused",  "no_dma_information", "time_out", "no_resources",
+    "wrong_frame", "refused",  "no_dma_information", "time_out", "no_resources", "stuck_identifier",
+    "size_change",
 };
 
 }  // namespace
 
 const char *frameOutcomeKey(FrameOutcome outcome) { return OutcomeKeys[std::size_t(outcome)]; }
+
+bool cardFailed(FrameOutcome outcome)
+{
+    return outcome != FrameOutcome::Verified && outcome != FrameOutcome::NotStamped && outcome != FrameOutcome::Repeat;
+}

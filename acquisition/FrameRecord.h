@@ -18,10 +18,15 @@ enum class FrameOutcome : uint8_t {
     NoDmaInformation,
     TimeOut,
     NoResources,
+    StuckIdentifier,  // a repeat of an identifier that held frames back
+    SizeChange,       // a frame whose size differs from the previous poll's
 };
 
 // The outcome's machine key, as the record's result column says it.
 const char *frameOutcomeKey(FrameOutcome outcome);
+// Whether the card failed the frame: all but verified, not stamped and a
+// plain repeat.
+bool cardFailed(FrameOutcome outcome);
 
 struct FrameRecord {
     uint64_t index = 0;          // polls of the run, from 0

@@ -146,10 +146,17 @@ void FrameStatistics::beginPoll()
     row_.hostNs = now - startNs_.load(std::memory_order_relaxed);
     row_.hostIntervalNs = previousPollNs_ < 0 ? -1 : now - previousPollNs_;
     previousPollNs_ = now;
+    for (std::size_t i = 0; i < std::size(FailuresWithoutOutcome); ++i)
+        countsAtPoll_[i] = counts_[size_t(FailuresWithoutOutcome[i].counter)].load(std::memory_order_relaxed);
 }
 
 void FrameStatistics::finishRow(FrameOutcome outcome)
 {
+    // A failure a poll's earlier step counted (the size read, a held
+    // identifier) marks a row that ends in no failure of its own.
+    for (std::size_t i = 0; i < std::size(FailuresWithoutOutcome) && !cardFailed(outcome); ++i)
+        if (counts_[size_t(FailuresWithoutOutcome[i].counter)].load(std::memory_order_relaxed) != countsAtPoll_[i])
+            outcome = FailuresWithoutOutcome[i].outcome;
     row_.outcome = outcome;
     if (sink_)
         sink_->record(row_);

@@ -154,6 +154,17 @@ private:
     // The poll's row.
     FrameRecordSink *sink_ = nullptr;
     FrameRecord row_;
+    // The card's failures that a poll may count without ending in them,
+    // and the row's outcome they give.
+    struct FailureOutcome {
+        RunCounter counter;
+        FrameOutcome outcome;
+    };
+    static constexpr FailureOutcome FailuresWithoutOutcome[] = {
+        {RunCounter::StuckFrames, FrameOutcome::StuckIdentifier},
+        {RunCounter::SizeChanges, FrameOutcome::SizeChange},
+    };
+    std::array<uint64_t, std::size(FailuresWithoutOutcome)> countsAtPoll_{};  // at the poll's start
     uint64_t rows_ = 0;
     int64_t previousPollNs_ = -1;
 };

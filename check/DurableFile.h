@@ -17,4 +17,8 @@ std::string syncFile(int descriptor);
 // reason; temporary is then left as it was.
 std::string replaceFile(const std::string &temporary, const std::string &path);
 
+// The same at an immediate end (a second stop signal), where nothing may be
+// allocated: in one step, nothing synced. False when it failed.
+bool replaceFileAtOnce(const char *temporary, const char *path) noexcept;
+
 }  // namespace check

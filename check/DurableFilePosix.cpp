@@ -49,4 +49,10 @@ std::string replaceFile(const std::string &temporary, const std::string &path)
     return syncFolderOf(path);
 }
 
+// Signal context: rename is async-signal-safe.
+bool replaceFileAtOnce(const char *temporary, const char *path) noexcept
+{
+    return std::rename(temporary, path) == 0;
+}
+
 }  // namespace check

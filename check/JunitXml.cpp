@@ -68,12 +68,16 @@ std::string xmlEscaped(std::string_view text, bool attribute)
         case '"':
             out += attribute ? "&quot;" : "\"";
             continue;
+        case '\r':
+            // A reader turns a carriage return in text, and a line break
+            // there, into a line feed.
+            out += "&#13;";
+            continue;
         case '\n':
         case '\t':
-        case '\r':
             // An attribute's value would read them as spaces.
             if (attribute)
-                out += c == '\n' ? "&#10;" : c == '\t' ? "&#9;" : "&#13;";
+                out += c == '\n' ? "&#10;" : "&#9;";
             else
                 out += c;
             continue;

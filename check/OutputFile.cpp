@@ -6,7 +6,6 @@
 #include "StopSignals.h"
 #include "UniqueFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,7 +84,7 @@ bool OutputFile::rewrite(std::string_view text)
     if (temporaryPath_.empty() || !writeError_.empty())
         return false;
     if (descriptor_ < 0) {
-        descriptor_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_TRUNC);
+        descriptor_ = reopenUniqueFile(temporaryPath_.c_str());
         if (descriptor_ < 0) {
             writeError_ = systemReason(errno);
             return false;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StopSignals.h"
 
+#include "DurableFile.h"
+
 #include <atomic>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -56,7 +57,7 @@ bool StopSignals::onStopRequest() noexcept
         if (!file.used.load())
             continue;
         if (file.renameTo[0] != '\0')
-            rename(file.path, file.renameTo);
+            replaceFileAtOnce(file.path, file.renameTo);
         else
             unlink(file.path);
     }

@@ -12,4 +12,9 @@ namespace check {
 // -1 with errno telling why.
 int createUniqueFile(char *pattern);
 
+// Opens the file at path, made by createUniqueFile, for writing again,
+// emptied, as createUniqueFile opens it: on Windows in binary mode, so that
+// a line feed stays one byte. Its descriptor, or -1 with errno telling why.
+int reopenUniqueFile(const char *path);
+
 }  // namespace check

@@ -27,4 +27,9 @@ int createUniqueFile(char *pattern)
     return descriptor;
 }
 
+int reopenUniqueFile(const char *path)
+{
+    return ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+
 }  // namespace check

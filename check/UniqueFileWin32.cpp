@@ -39,4 +39,9 @@ int createUniqueFile(char *pattern)
     return -1;
 }
 
+int reopenUniqueFile(const char *path)
+{
+    return _open(path, _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
+}
+
 }  // namespace check

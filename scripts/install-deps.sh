@@ -24,8 +24,9 @@ packages=(
   chromium tidy
   dpkg-dev binutils lintian desktop-file-utils appstream
   python3
-  # xmllint: the JUnit reports validated against Jenkins' schema.
-  libxml2-utils
+  # xmllint: the JUnit reports validated against Jenkins' schema; the
+  # library: the fuzz target's reading of them.
+  libxml2-utils libxml2-dev
   mingw-w64 wine googletest zip
   # Qt and QCustomPlot for Windows (scripts/windows-qt.sh) and the installer.
   ninja-build wixl msitools unzip

@@ -2,7 +2,8 @@
 // The verdict a script acts on, from quorvel-check as a process on the
 // simulated card: runs that used to pass, hang or contradict themselves
 // fail, end or say why; a stopped run is never a pass; a clean run on a
-// busy machine passes; the per-frame record matches the JSON; a result file
+// busy machine passes; the per-frame record matches the JSON and marks
+// every frame the card fails with how it failed; a result file
 // that cannot be committed fails the run in every output alike.
 
 #include "CheckProcess.h"
@@ -319,6 +320,59 @@ TEST(CheckFrameLog, OneRowPerPollWhoseCountsMatchTheJson)
     }
     EXPECT_EQ(gaps, uint64_t(frames["identifier_gaps"]));
 }
+
+// A card fault, the mark the per-frame record gives each poll it fails,
+// and the JSON's counter of those frames.
+struct MarkCase {
+    const char *name;
+    const char *sim;
+    const char *mark;
+    const char *counter;
+    // A poll that finds the identifier held may count several frames held
+    // back: at least one row, at most the count. Else a row per frame.
+    bool rowPerFrame;
+};
+
+void PrintTo(const MarkCase &c, std::ostream *out) { *out << c.name; }
+
+class CheckFrameMarks : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(CheckFrameMarks, EveryFrameTheCardFailsIsMarkedSoAndNoOther)
+{
+    const MarkCase &c = GetParam();
+    ScratchDirectory dir;
+    const CheckEnd end = runCheckProcess(
+        dir, {"--duration", "3s", "--frame-log", "frames.csv", "--json", "run.json", "--quiet"}, c.sim);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.out;
+    const json frames = readJson(dir / "run.json")["frames"];
+    std::vector<uint64_t> ids;
+    std::map<std::string, uint64_t> rows = rowsByResult(readTextFile(dir / "frames.csv"), &ids);
+    const uint64_t failed = frames[c.counter];
+    ASSERT_GT(failed, 0u) << "the fault did not show";
+    EXPECT_EQ(uint64_t(frames["failed_frames"]), failed);
+    const uint64_t marked = rows[c.mark];
+    if (c.rowPerFrame)
+        EXPECT_EQ(marked, failed);
+    else
+        EXPECT_TRUE(marked >= 1 && marked <= failed) << marked << " rows for " << failed << " frames";
+    // The rest are frames the card did not fail.
+    for (const char *good : {"verified", "not_stamped", "repeat", c.mark})
+        rows.erase(good);
+    EXPECT_TRUE(rows.empty()) << rows.begin()->first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CheckFrameMarks,
+    ::testing::Values(
+        MarkCase{"wrongid", "rate1=10,rate2=5,fault=wrongid", "wrong_frame", "wrong_frames", true},
+        MarkCase{"stuckid", "rate1=10,rate2=5,fault=stuckid", "stuck_identifier", "stuck_frames", false},
+        MarkCase{"resize", "rate1=10,rate2=5,fault=resize,resizeevery=2", "size_change", "size_changes", true},
+        MarkCase{"noresources", "rate1=10,rate2=5,fault=noresources", "no_resources", "no_resources", true},
+        MarkCase{"dmainfo", "rate1=10,rate2=5,fault=dmainfo", "no_dma_information", "no_dma_information", true},
+        MarkCase{"dmahang", "rate1=10,rate2=5,fault=dmahang", "time_out", "time_outs", true},
+        MarkCase{"oversize", "rate1=10,rate2=5,fault=oversize", "refused", "refused", true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Every output a run can write, by its option, with the name it takes.
 struct RunOutput {

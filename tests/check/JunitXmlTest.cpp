@@ -32,6 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
     JunitXml, XmlEscapes,
     ::testing::Values(EscapeCase{"markup", "a<b>&\"c'", "a&lt;b&gt;&amp;\"c'", "a&lt;b&gt;&amp;&quot;c'"},
                       EscapeCase{"line_breaks", "a\nb\tc", "a\nb\tc", "a&#10;b&#9;c"},
+                      // A reader would make a line feed of a carriage return in text.
+                      EscapeCase{"carriage_return", "a\r\nb\r", "a&#13;\nb&#13;", "a&#13;&#10;b&#13;"},
                       EscapeCase{"control", "a\x01" "b\x1b", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD",
                                  "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
                       EscapeCase{"utf8_kept", "Z\xC3\xBCrich", "Z\xC3\xBCrich", "Z\xC3\xBCrich"},

@@ -1,0 +1,91 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# quorvel-check run twice in one folder with every output, as a bench runs
+# one command again: on a healthy simulated card the second run passes too,
+# each of its outputs replaces the first run's file in one step (a new file
+# under the name, whole, never the old one written over; lines ending in a
+# line feed alone, as the formats read them), the metrics file
+# is renewed during the run over its own earlier text, and no temporary
+# file is left behind. The JSON's name holds letters beyond ASCII, which
+# the command line gives in the ANSI code page; the name it has on disk
+# under Wine is the one Wine makes of it.
+#   CheckRerunTest.sh WORK_FOLDER PROGRAM LIBRARY RUN...
+# RUN... runs a Windows program (Wine); none on Linux.
+set -eu
+# The order ls lists in.
+export LC_ALL=C.UTF-8
+work=$1 program=$2 library=$3
+shift 3
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+fail=0
+
+# run NAME RUN...: one run, its output in NAME.out while it runs.
+run() {
+  name=$1
+  shift
+  status=0
+  HUDAQ_LIBRARY=$library HUDAQ_SIM=rate1=10,rate2=5 "$@" "$program" --frames 25 --max-late 1000 --quiet \
+    --csv run.csv --json résumé.json --junit run.xml --frame-log frames.csv --metrics run.prom \
+    --metrics-interval 1s >"$name.out" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL: the $name run ended with $status" >&2
+    cat "$name.out" >&2
+    fail=1
+  fi
+  rm "$name.out"
+}
+
+# has FILE TEXT: FILE holds the line TEXT.
+has() {
+  grep -qxF "$2" "$1" || { echo "FAIL: $1 lacks \"$2\"" >&2; fail=1; }
+}
+
+run first "$@"
+[ "$fail" -eq 0 ] || exit 1
+json=$(ls | grep '\.json$' || true)
+[ "$(echo "$json" | grep -c .)" -eq 1 ] || { echo "FAIL: the first run wrote no JSON, or more than one" >&2; exit 1; }
+outputs="run.csv $json run.xml frames.csv run.prom"
+# The folder's entries once both runs are done: the outputs and the log.
+expected=$(printf '%s\n' $outputs log | sort | tr '\n' ' ' | sed 's/ $//')
+# Each first file marked, so that a second run that left it, or wrote into
+# it, shows.
+for file in $outputs; do
+  [ -f "$file" ] || { echo "FAIL: the first run wrote no $file" >&2; exit 1; }
+  echo "stale: the first run's $file" >>"$file"
+  ls -i "$file" | cut -d' ' -f1 >"$file.first-inode"
+done
+
+run second "$@"
+for file in $outputs; do
+  if grep -q "^stale: " "$file"; then
+    echo "FAIL: $file is still the first run's" >&2
+    fail=1
+  fi
+  if [ "$(ls -i "$file" | cut -d' ' -f1)" = "$(cat "$file.first-inode")" ]; then
+    echo "FAIL: $file was written over, not replaced by a new file" >&2
+    fail=1
+  fi
+  rm "$file.first-inode"
+  if grep -q "$(printf '\r')" "$file"; then
+    echo "FAIL: $file has carriage returns: lines end in a line feed alone" >&2
+    fail=1
+  fi
+done
+# Whole files, stating the second run's pass.
+has "$json" '  "exit_code": 0,'
+has "$json" '  "verdict": "pass",'
+has run.xml '</testsuites>'
+has run.prom 'quorvel_check_passed 1'
+has run.prom 'quorvel_check_running 0'
+head -n 1 frames.csv | grep -q '^index,channel,frame_id,' || { echo "FAIL: frames.csv has no header" >&2; fail=1; }
+[ "$(grep -c ',verified$' frames.csv)" -ge 25 ] || { echo "FAIL: frames.csv holds fewer than 25 verified frames" >&2; fail=1; }
+[ "$(grep -c . run.csv)" -ge 2 ] || { echo "FAIL: run.csv holds no row" >&2; fail=1; }
+
+entries=$(ls -A | tr '\n' ' ' | sed 's/ $//')
+if [ "$entries" != "$expected" ]; then
+  echo "FAIL: the folder holds \"$entries\", not \"$expected\" (a temporary file left behind?)" >&2
+  fail=1
+fi
+exit $fail
