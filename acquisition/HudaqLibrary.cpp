@@ -6,8 +6,8 @@
 #include "LibraryCall.h"
 #include "LogMessage.h"
 #include "hudaq_library_variable.h"
+#include "kits/files/Environment.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -183,8 +183,8 @@ const HudaqLibrary &hudaqLibrary()
 {
     static const HudaqLibrary library([] {
         // An empty name would make the loader hand back the program itself.
-        const char *name = std::getenv(HUDAQ_LIBRARY_VARIABLE);
-        return name && *name ? name : HUDAQ_VENDOR_LIBRARY;
-    }());
+        const auto name = environmentVariable(HUDAQ_LIBRARY_VARIABLE);
+        return name && !name->empty() ? *name : std::string(HUDAQ_VENDOR_LIBRARY);
+    }().c_str());
     return library;
 }

@@ -3,6 +3,7 @@
 
 #include "logging/LogFile.h"
 #include "logging/LogMessage.h"
+#include "kits/files/Utf8Path.h"
 
 #include <cstdint>
 #include <cstring>
@@ -25,7 +26,7 @@ void setupCheckLogging(const std::string &directory)
 {
     mainLogFile.level = CheckLogLevel;
     std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
+    std::filesystem::create_directories(utf8Path(directory), ignored);
     mainLogFile.configure(directory.c_str(), LogFilePrefix, LogFileExtension, LogFileNumberWidth);
     attachMessageTarget(&mainLogFile);
     logFlags = FlattenLines;

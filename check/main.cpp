@@ -9,6 +9,7 @@
 #include "CrashHandler.h"
 #include "logging/LogMessage.h"
 #include "logging/VersionNote.h"
+#include "kits/files/ProgramArguments.h"
 
 #include <iostream>
 #include <string>
@@ -18,6 +19,10 @@ QUORVEL_VERSION_NOTE(QUORVEL_FILE_VERSION, "quorvel-check");
 int main(int argc, char *argv[])
 {
     installCrashReportFilter();
+
+    ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
 
     const check::ParsedCommandLine parsed = check::parseCommandLine(argc, argv, std::cout, std::cerr);
     if (!parsed.options)

@@ -4,7 +4,9 @@
 # with the build's DLL folder on Wine's search path:
 #   wine-run.sh PREFIX DLL_FOLDER PROGRAM [ARGUMENTS...]
 # The prefix is created at the first run, without any dialog (no Mono or
-# Gecko prompts) and never in the user's home.
+# Gecko prompts) and never in the user's home; Wine's menu builder, which
+# would copy every Start-menu entry and file association into the home's
+# desktop menus, is switched off.
 set -e
 prefix=$1
 dlls=$2
@@ -12,7 +14,7 @@ shift 2
 export WINEPREFIX="$prefix"
 export WINEPATH="Z:$dlls"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$prefix"
   # Several tests may start at once: one of them creates the prefix.

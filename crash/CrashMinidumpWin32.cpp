@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CrashMinidumpWin32.h"
 
+#include "kits/files/WideText.h"
+
 #include <cstring>
 #include <dbghelp.h>
 
@@ -29,13 +31,16 @@ bool minidumpPath(const char *logPath, char *dumpPath, std::size_t size) noexcep
 
 bool writeMinidump(const char *path, EXCEPTION_POINTERS *exception) noexcept
 {
-    const HMODULE dbghelp = LoadLibraryA("dbghelp.dll");
+    std::wstring name;
+    if (!widened(path, name))
+        return false;
+    const HMODULE dbghelp = LoadLibraryW(L"dbghelp.dll");
     if (dbghelp == nullptr)
         return false;
     const auto write = reinterpret_cast<decltype(&MiniDumpWriteDump)>(
         reinterpret_cast<void *>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
     const HANDLE file =
-        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool written = false;
     if (write != nullptr && file != INVALID_HANDLE_VALUE) {
         MINIDUMP_EXCEPTION_INFORMATION information{GetCurrentThreadId(), exception, FALSE};
@@ -45,7 +50,7 @@ bool writeMinidump(const char *path, EXCEPTION_POINTERS *exception) noexcept
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
     if (!written)
-        DeleteFileA(path);
+        DeleteFileW(name.c_str());
     FreeLibrary(dbghelp);
     return written;
 }
