@@ -17,13 +17,14 @@ set(windows_stage_stamp ${CMAKE_BINARY_DIR}/windows-zip/stage.stamp)
 # replaced by a newer one.
 set(QUORVEL_MSI_UPGRADE_CODE 7D3C1E52-8A4B-4F0E-9C61-2B5E7F9A0D34)
 set(QUORVEL_MSI_MANUFACTURER "The Quorvel developers")
-# The Start menu's entries, each NAME=FILE of the package's folder.
+# The Start menu's entries, each NAME=FILE of the package's folder, or
+# NAME=FILE ARGUMENTS.
 set(windows_msi_shortcuts "Licence (GPL-3.0-or-later)=COPYING.txt" "Read me=README.txt")
 
 # The programs and DLLs built here, each with its symbol file.
 set(windows_stage_targets quorvel-check hudaq_sim)
 if(QUORVEL_WITH_QT)
-  list(APPEND windows_stage_targets quorvel quorvel-simulated)
+  list(APPEND windows_stage_targets quorvel quorvel-start quorvel-simulated)
 endif()
 set(windows_stage_files)
 foreach(target IN LISTS windows_stage_targets)
@@ -75,8 +76,11 @@ if(QUORVEL_WITH_QT)
   list(APPEND windows_stage_depends quorvel_translations ${QUORVEL_TRANSLATION_FILES}
     quorvel_manual ${QUORVEL_MANUAL})
   get_filename_component(manual_name ${QUORVEL_MANUAL} NAME)
-  list(PREPEND windows_msi_shortcuts "Quorvel=$<TARGET_FILE_NAME:quorvel>"
+  # The window through its launchers, which start it in the user's folder;
+  # a third entry opens that folder.
+  list(PREPEND windows_msi_shortcuts "Quorvel=$<TARGET_FILE_NAME:quorvel-start>"
     "Quorvel (simulated card)=$<TARGET_FILE_NAME:quorvel-simulated>"
+    "Quorvel folder (frames and logs)=$<TARGET_FILE_NAME:quorvel-start> ${QUORVEL_OPEN_FOLDER_OPTION}"
     "User manual=${QUORVEL_DOCDIR}/${manual_name}")
 endif()
 

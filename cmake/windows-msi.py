@@ -7,7 +7,7 @@
 # no absolute ones).
 #   windows-msi.py FOLDER VERSION UPGRADE_CODE MANUFACTURER OUTPUT [NAME=FILE...]
 # Each NAME=FILE is a Start menu entry that opens FILE of the folder, made
-# when the folder has that file.
+# when the folder has that file; NAME=FILE ARGUMENTS gives it arguments.
 import hashlib
 import os
 import sys
@@ -15,7 +15,10 @@ import uuid
 from xml.sax.saxutils import quoteattr
 
 folder, version, upgrade_code, manufacturer, output = sys.argv[1:6]
-shortcuts = {target: name for name, target in (a.split("=", 1) for a in sys.argv[6:])}
+shortcuts = {}
+for name, command in (a.split("=", 1) for a in sys.argv[6:]):
+    target, _, arguments = command.partition(" ")
+    shortcuts.setdefault(target, []).append((name, arguments))
 
 
 def ident(kind, relative):
@@ -49,11 +52,11 @@ def emit_directory(path, relative, depth):
         source = os.path.relpath(full, os.path.dirname(os.path.abspath(output)))
         lines.append(f'{indent}  <File Id="{ident("F", rel)}" Name={quoteattr(entry)} '
                      f'Source={quoteattr(source)} KeyPath="yes"/>')
-        if rel in shortcuts:
+        for name, arguments in shortcuts.get(rel, []):
             # Not advertised: it opens the file itself.
-            lines.append(f'{indent}  <Shortcut Id="{ident("S", rel)}" Directory="ProgramMenuFolder_Quorvel" '
-                         f'Name={quoteattr(shortcuts[rel])} '
-                         f'Target="[#{ident("F", rel)}]" WorkingDirectory="INSTALLDIR"/>')
+            given = f' Arguments={quoteattr(arguments)}' if arguments else ""
+            lines.append(f'{indent}  <Shortcut Id="{ident("S", rel + " " + name)}" Directory="ProgramMenuFolder_Quorvel" '
+                         f'Name={quoteattr(name)} Target="[#{ident("F", rel)}]"{given} WorkingDirectory="INSTALLDIR"/>')
         lines.append(f"{indent}</Component>")
 
 

@@ -12,6 +12,12 @@ prefix=$1
 dlls=$2
 shift 2
 export WINEPREFIX="$prefix"
+# Wine links the prefix's Documents, Desktop and the like to the home's
+# folders: a home of the prefix's own keeps what the programs write there
+# (the user's Quorvel folder) inside the build folder.
+export HOME="$prefix.home"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+mkdir -p "$HOME"
 export WINEPATH="Z:$dlls"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -26,6 +32,12 @@ if [ ! -f "$prefix/system.reg" ]; then
     fi
   ) 9>"$prefix.lock"
 fi
+# A prefix made with the user's own home links there: it is linked again.
+for folder in "$prefix/drive_c/users/$(id -un)"/*; do
+  if [ -L "$folder" ] && [ "$(readlink "$folder")" != "$HOME" ]; then
+    ln -sfn "$HOME" "$folder" 2>/dev/null || true
+  fi
+done
 # One Wine server for a whole test run, rather than one started (which takes
 # seconds) for each program; it ends a minute after the last one.
 wineserver --persistent=60 </dev/null >/dev/null 2>&1 || true

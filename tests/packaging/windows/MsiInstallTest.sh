@@ -36,12 +36,17 @@ done
 menu=$(echo "$menus" | while read -r m; do [ -d "$m" ] && echo "$m"; done | head -n 1)
 [ -n "$menu" ] || fail "no Start menu folder"
 for shortcut in "$@"; do
-  name=${shortcut%%=*} target=$(basename "${shortcut#*=}")
+  name=${shortcut%%=*} command=${shortcut#*=}
+  target=$(basename "${command%% *}") arguments=
+  [ "$command" = "${command#* }" ] || arguments=${command#* }
+  # A shell link holds its target's path in 8-bit and in UTF-16 forms, its
+  # arguments in UTF-16.
   if [ ! -f "$menu/$name.lnk" ]; then
     fail "no Start menu entry \"$name\""
-  # A shell link holds its target's path in 8-bit and in UTF-16 forms.
   elif ! { strings -a "$menu/$name.lnk"; strings -a -el "$menu/$name.lnk"; } | grep -qF "$target"; then
     fail "the Start menu entry \"$name\" does not open $target"
+  elif [ -n "$arguments" ] && ! strings -a -el "$menu/$name.lnk" | grep -qxF -- "$arguments"; then
+    fail "the Start menu entry \"$name\" does not give $target the arguments $arguments"
   fi
 done
 wine reg query "$uninstall" /s 2>/dev/null | tr -d '\r' | grep -q 'DisplayName.*Quorvel' \
