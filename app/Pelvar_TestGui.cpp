@@ -31,6 +31,7 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
 {
     ui->setupUi(this);
     statisticsMenu.addTo(this);
+    storeFailure = std::make_unique<StoreFailureNotice>(ui->statusbar);
     pictureMenus.addTo(this, ui->Lbl_Image, ui->menuScenario, ui->Mnu_Exit, ui->menuHelp);
 
     // Frames, and the start-up picture, where the label shows them from.

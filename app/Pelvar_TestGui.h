@@ -14,6 +14,7 @@
 #include "ImagePictures.h"
 #include "PictureMenus.h"
 #include "StatisticsMenu.h"
+#include "StoreFailureNotice.h"
 #include "acquisition/Acquisition.h"
 #include "kits/hudaq/hudaq.h"
 
@@ -93,4 +94,5 @@ private:
     // After the engine, so that the statistics window goes before it.
     StatisticsMenu statisticsMenu{acquisition.statistics()};
     PictureMenus pictureMenus;
+    std::unique_ptr<StoreFailureNotice> storeFailure;  // made with the status bar
 };

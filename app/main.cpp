@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
 
     logDirectoryName.replace(QLatin1Char('\\'), QLatin1Char('/'));
     try {
-        setupLogging(logDirectoryName.toLocal8Bit().constData(), StartupLogLevel);
+        setupLogging(logDirectoryName.toUtf8().constData(), StartupLogLevel);
     } catch (const LogMessage &failure) {
         // No writer thread: nothing can be logged, so say it here and end
         // as a failed start, not as a crash.
