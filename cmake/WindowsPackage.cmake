@@ -11,6 +11,8 @@
 set(windows_package_name Quorvel-${PROJECT_VERSION}-windows-x86_64)
 set(windows_zip ${CMAKE_BINARY_DIR}/${windows_package_name}.zip)
 set(windows_msi ${CMAKE_BINARY_DIR}/${windows_package_name}.msi)
+# For one user, below the user's own folder: no administrator needed.
+set(windows_user_msi ${CMAKE_BINARY_DIR}/${windows_package_name}-user.msi)
 set(windows_stage_dir ${CMAKE_BINARY_DIR}/windows-zip/Quorvel-${PROJECT_VERSION})
 set(windows_stage_stamp ${CMAKE_BINARY_DIR}/windows-zip/stage.stamp)
 # The installer's identity across versions: an installed older version is
@@ -104,20 +106,30 @@ add_custom_command(OUTPUT ${windows_zip}
 add_custom_target(windows_zip ALL DEPENDS ${windows_zip})
 
 find_program(QUORVEL_WIXL wixl REQUIRED)
-add_custom_command(OUTPUT ${windows_msi}
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py ${windows_stage_dir}
-          ${PROJECT_VERSION} ${QUORVEL_MSI_UPGRADE_CODE} ${QUORVEL_MSI_MANUFACTURER}
-          ${CMAKE_BINARY_DIR}/windows-zip/quorvel.wxs ${windows_msi_shortcuts}
-  COMMAND ${QUORVEL_WIXL} -a x64 -o ${windows_msi} ${CMAKE_BINARY_DIR}/windows-zip/quorvel.wxs
-  DEPENDS ${windows_stage_stamp} ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py
-  COMMENT "Building ${windows_msi}"
-  VERBATIM)
-add_custom_target(windows_msi ALL DEPENDS ${windows_msi})
+# The uninstall entry's icon: the window's.
+set(windows_msi_icon ${QUORVEL_ICONS_DIR}/Sendrik.ico)
+foreach(scope perMachine perUser)
+  if(scope STREQUAL "perUser")
+    set(msi ${windows_user_msi})
+  else()
+    set(msi ${windows_msi})
+  endif()
+  set(wxs ${CMAKE_BINARY_DIR}/windows-zip/quorvel-${scope}.wxs)
+  add_custom_command(OUTPUT ${msi}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py ${windows_stage_dir}
+            ${PROJECT_VERSION} ${QUORVEL_MSI_UPGRADE_CODE} ${QUORVEL_MSI_MANUFACTURER} ${scope}
+            ${windows_msi_icon} ${wxs} ${windows_msi_shortcuts}
+    COMMAND ${QUORVEL_WIXL} -a x64 -o ${msi} ${wxs}
+    DEPENDS ${windows_stage_stamp} ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py ${windows_msi_icon}
+    COMMENT "Building ${msi}"
+    VERBATIM)
+endforeach()
+add_custom_target(windows_msi ALL DEPENDS ${windows_msi} ${windows_user_msi})
 # One target gathers the files: were each package's target to make the stamp
 # itself, a parallel build would gather twice at once, one run emptying the
 # folder while the other packs it.
 add_dependencies(windows_zip windows_stage)
-add_dependencies(windows_msi windows_stage)
+add_dependencies(windows_msi windows_stage quorvel_icons)
 
 if(BUILD_TESTING)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/packaging/windows ${CMAKE_BINARY_DIR}/tests/packaging/windows)

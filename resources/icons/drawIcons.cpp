@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int IcoSizes[] = {16, 24, 32, 48, 64};
+constexpr int IcoSizes[] = {16, 24, 32, 48, 64, 128, 256};
 constexpr int ProductPictureSize = 32;
 constexpr QSize LogoSize(245, 67);
 
