@@ -18,7 +18,7 @@ set(windows_stage_stamp ${CMAKE_BINARY_DIR}/windows-zip/stage.stamp)
 # The installer's identity across versions: an installed older version is
 # replaced by a newer one.
 set(QUORVEL_MSI_UPGRADE_CODE 7D3C1E52-8A4B-4F0E-9C61-2B5E7F9A0D34)
-set(QUORVEL_MSI_MANUFACTURER "The Quorvel developers")
+set(QUORVEL_MSI_MANUFACTURER ${QUORVEL_COMPANY})
 # The Start menu's entries, each NAME=FILE of the package's folder, or
 # NAME=FILE ARGUMENTS.
 set(windows_msi_shortcuts "Licence (GPL-3.0-or-later)=COPYING.txt" "Read me=README.txt")
