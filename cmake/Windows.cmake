@@ -11,6 +11,10 @@ add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 # printf and its kin of the C99 standard (%zu, %lld, %PRIxPTR as on Linux),
 # not those of the system's old C run-time.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+# A crash report names our source files relative to the source tree, not
+# by the folder they were built in on the build machine.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 if(MINGW)
   # GCC checks a format(printf) attribute against the old run-time's
   # conversions, so %zu would be flagged; the Linux build checks the same

@@ -3,6 +3,7 @@
 
 #include "kits/files/WideText.h"
 
+#include <climits>
 #include <cstring>
 #include <dbghelp.h>
 
@@ -26,7 +27,19 @@ bool minidumpPath(const char *logPath, char *dumpPath, std::size_t size) noexcep
         return false;
     std::memcpy(dumpPath, logPath, stem);
     std::memcpy(dumpPath + stem, DumpExtension, sizeof DumpExtension);
-    return true;
+    // Absolute and in the system's form, as Explorer and a debugger take it:
+    // the log's own name may be relative to the working folder.
+    std::wstring relative;
+    if (!widened(dumpPath, relative))
+        return false;
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(relative.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH || size > INT_MAX)
+        return false;
+    const int written = WideCharToMultiByte(CP_UTF8, 0, full, static_cast<int>(length), dumpPath,
+                                            static_cast<int>(size) - 1, nullptr, nullptr);
+    dumpPath[written] = '\0';
+    return written > 0;
 }
 
 bool writeMinidump(const char *path, EXCEPTION_POINTERS *exception) noexcept

@@ -138,8 +138,10 @@ case $what in
     # The file as the debug information names it: with or without its folder.
     frame="^F .*  CALL STACK \\([^ ]*[/\\]\\)\\{0,1\\}$(basename "$source") ($line): .*$function"
     grep -q -- "$frame" "$log" || fail "no frame of $function in $(basename "$source") ($line)"
-    [ "$(grep -c "^F .*  CALL STACK Minidump: log/Pelvar_GUI00\.dmp \.\$" "$log")" -eq 1 ] ||
-      fail "the minidump beside the log is not named once"
+    # Named as Explorer takes it: absolute, with backslashes.
+    dump=$(echo "Z:$run/log/Pelvar_GUI00.dmp" | tr / '\\' | sed 's/[.\\]/\\&/g')
+    [ "$(grep -c "^F .*  CALL STACK Minidump: $dump \.\$" "$log")" -eq 1 ] ||
+      fail "the minidump beside the log is not named once, absolute: $(grep 'Minidump' "$log")"
     [ "$(head -c 4 "$run/log/Pelvar_GUI00.dmp")" = MDMP ] || fail "the minidump does not start with MDMP"
     ;;
 esac

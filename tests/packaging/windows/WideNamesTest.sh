@@ -5,7 +5,9 @@
 # its log folder, its frames folder and the temporary folder named so too:
 # the log is written where it was asked to be (and to the temporary folder
 # when the log folder is a file), the frames are stored, and the crash
-# report of a crashing device library names the faulting function and line.
+# report of a crashing device library names the faulting function and line,
+# our sources relative to the source tree, and the minidump by its absolute
+# path.
 #   WideNamesTest.sh WORK PACKAGE_FOLDER CRASHING_DEVICE CRASHING_SOURCE MARKER FUNCTION WINE_RUN
 # WINE_RUN runs a Windows program under Wine, here in a Wine prefix of the
 # test's own, whose user environment names the temporary folder: Wine takes
@@ -62,6 +64,10 @@ line=$(grep -n "// crash line: $marker\$" "$source" | cut -d: -f1)
 report="$top/crash/Quorvel_check00.log"
 grep -q "CALL STACK .*$(basename "$source") ($line): .*$function" "$report" 2>/dev/null ||
   fail "the crash report names no $function in $(basename "$source") ($line): $(grep 'CALL STACK' "$report" 2>/dev/null | head -n 20)"
+! grep "CALL STACK " "$report" 2>/dev/null | grep -qF "$(dirname "$source")" ||
+  fail "the crash report names the build machine's source folder: $(grep -F "$(dirname "$source")" "$report" | head -n 3)"
 [ "$(head -c 4 "$top/crash/Quorvel_check00.dmp" 2>/dev/null)" = MDMP ] || fail "no minidump beside the crash log"
+grep -qF "CALL STACK Minidump: $(windows "$top/crash/Quorvel_check00.dmp") ." "$report" 2>/dev/null ||
+  fail "the minidump is not named by its absolute path: $(grep Minidump "$report" 2>/dev/null)"
 [ $status -eq 0 ] && echo "PASS: $name"
 exit $status
