@@ -86,11 +86,17 @@ if(QUORVEL_WITH_QT)
     "User manual=${QUORVEL_DOCDIR}/${manual_name}")
 endif()
 
+# Every shipped .exe and .dll, and the installers, signed when
+# QUORVEL_SIGNING_CERTIFICATE names a certificate (cmake/windows-sign.sh).
+find_program(QUORVEL_OSSLSIGNCODE osslsigncode REQUIRED)
+set(windows_sign /bin/sh ${PROJECT_SOURCE_DIR}/cmake/windows-sign.sh ${QUORVEL_OSSLSIGNCODE} ${PROJECT_NAME})
+
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/windows-zip)
 add_custom_command(OUTPUT ${windows_stage_stamp}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${windows_stage_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${windows_stage_dir}
   ${windows_stage_commands}
+  COMMAND ${windows_sign} ${windows_stage_dir}
   COMMAND ${CMAKE_COMMAND} -E touch ${windows_stage_stamp}
   DEPENDS ${windows_stage_depends}
   COMMENT "Gathering the Windows package's files"
@@ -120,6 +126,7 @@ foreach(scope perMachine perUser)
             ${PROJECT_VERSION} ${QUORVEL_MSI_UPGRADE_CODE} ${QUORVEL_MSI_MANUFACTURER} ${scope}
             ${windows_msi_icon} ${wxs} ${windows_msi_shortcuts}
     COMMAND ${QUORVEL_WIXL} -a x64 -o ${msi} ${wxs}
+    COMMAND ${windows_sign} ${msi}
     DEPENDS ${windows_stage_stamp} ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py ${windows_msi_icon}
     COMMENT "Building ${msi}"
     VERBATIM)

@@ -23,8 +23,9 @@ packages=(
   dpkg-dev binutils lintian desktop-file-utils appstream
   python3
   mingw-w64 wine googletest zip
-  # Qt and QCustomPlot for Windows (scripts/windows-qt.sh) and the installer.
-  ninja-build wixl msitools unzip
+  # Qt and QCustomPlot for Windows (scripts/windows-qt.sh), the installer and
+  # the signing of the Windows files (with a throwaway certificate in the tests).
+  ninja-build wixl msitools unzip osslsigncode openssl
 )
 
 SUDO=""
