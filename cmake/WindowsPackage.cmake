@@ -26,7 +26,7 @@ set(windows_msi_shortcuts "Licence (GPL-3.0-or-later)=COPYING.txt" "Read me=READ
 # The programs and DLLs built here, each with its symbol file.
 set(windows_stage_targets quorvel-check hudaq_sim)
 if(QUORVEL_WITH_QT)
-  list(APPEND windows_stage_targets quorvel quorvel-start quorvel-simulated)
+  list(APPEND windows_stage_targets quorvel quorvel-start quorvel-simulated quorvel-crashnotice)
 endif()
 set(windows_stage_files)
 foreach(target IN LISTS windows_stage_targets)

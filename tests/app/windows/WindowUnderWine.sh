@@ -9,8 +9,10 @@
 #     close's question answered Yes, the run's summary lines in the log,
 #     exit code 0.
 #   WindowUnderWine.sh WINE_RUN WINE_PREFIX PROGRAM DEVICE_LIBRARY crash MODE SOURCE MARKER FUNCTION
-#     On the crashing device library (HUDAQ_CRASH=MODE): the program ends as
-#     an access violation ends it, its log's crash report names FUNCTION at
+#     On the crashing device library (HUDAQ_CRASH=MODE): the crash notice
+#     shows while the report is written, the main window is hidden, the
+#     program ends as an access violation ends it, the notice then says the
+#     report is written, and its log's crash report names FUNCTION at
 #     the line of SOURCE marked "crash line: MARKER" (at any line of it when
 #     MARKER is empty), and the minidump it names beside the log starts with
 #     its signature.
@@ -128,7 +130,12 @@ case $what in
     ;;
   crash)
     source=$2 marker=$3 function=$4
+    # The notice's titles; the first may have gone by on a fast machine.
+    await "$bound" "crash notice" shown '^Quorvel stopped: '
+    hidden() { ! shown "$main"; }
+    await "$bound" "main window hidden" hidden
     ended_status "$crash_bound"
+    await "$bound" "crash notice of the written report" shown '^Quorvel stopped: crash report written$'
     [ "$status" -eq "$access_violation_status" ] || fail "exit status $status"
     line='[0-9]*'
     if [ -n "$marker" ]; then
