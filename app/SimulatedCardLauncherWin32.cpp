@@ -6,7 +6,8 @@
 // simulated card's launcher (QUORVEL_LAUNCHER_LIBRARY defined) sets
 // HUDAQ_LIBRARY to the simulated card's DLL there. Its own arguments are
 // passed on as given, and it ends with the program's exit code; given
-// OpenFolderOption alone, it opens the user's folder in Explorer instead.
+// QUORVEL_OPEN_FOLDER_OPTION alone, it opens the user's folder in Explorer
+// instead.
 // A shortcut can neither set an environment variable nor make a folder, and
 // a batch file would flash up a console window; this is a window program
 // without a window.

@@ -2,7 +2,6 @@
 // The About dialog: fixed texts, version lines, size, and the ways it closes.
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -44,11 +43,15 @@ TEST(AboutDialog, NamesTheFolderTheLogIsWrittenIn)
 {
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
-    const QString folder = temporary.filePath(QStringLiteral("\u0141ukasz \u6e2c\u8a66/log"));
+    const QString before = QDir::currentPath();
+    // Named relative to the working folder, as the window's "log" is.
+    ASSERT_TRUE(QDir::setCurrent(temporary.path()));
+    const QString folder = QStringLiteral("\u0141ukasz \u6e2c\u8a66/log");
     ASSERT_TRUE(setupLogging(folder.toUtf8().constData(), Debug));
     const AboutDialog dialog(nullptr);
     EXPECT_EQ(labelText(dialog, "label_logFile"),
-              QStringLiteral("Logging into directory.\n") + QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath()));
+              QStringLiteral("Logging into directory.\n") + QDir::toNativeSeparators(temporary.filePath(folder)));
+    QDir::setCurrent(before);
 }
 
 TEST(AboutDialog, CannotBeResizedAndShowsItsPictures)
