@@ -8,12 +8,12 @@
 # report of a crashing device library names the faulting function and line,
 # our sources relative to the source tree, and the minidump by its absolute
 # path.
-#   WideNamesTest.sh WORK PACKAGE_FOLDER CRASHING_DEVICE CRASHING_SOURCE MARKER FUNCTION WINE_RUN
+#   WideNamesTest.sh WORK PACKAGE_FOLDER CRASHING_DEVICE CRASHING_SOURCE MARKER FUNCTION WINE_RUN SOURCE_TREE
 # WINE_RUN runs a Windows program under Wine, here in a Wine prefix of the
 # test's own, whose user environment names the temporary folder: Wine takes
 # TEMP from there, not from this process's environment.
 set -u
-work=$1 package=$2 crashing=$3 source=$4 marker=$5 function=$6 wine_run=$7
+work=$1 package=$2 crashing=$3 source=$4 marker=$5 function=$6 wine_run=$7 tree=$8
 prefix=$work.wineprefix
 # Wine takes the command line and the environment in the locale's
 # encoding; its ANSI code page (1252 here) has neither Ł nor 測試.
@@ -64,8 +64,11 @@ line=$(grep -n "// crash line: $marker\$" "$source" | cut -d: -f1)
 report="$top/crash/Quorvel_check00.log"
 grep -q "CALL STACK .*$(basename "$source") ($line): .*$function" "$report" 2>/dev/null ||
   fail "the crash report names no $function in $(basename "$source") ($line): $(grep 'CALL STACK' "$report" 2>/dev/null | head -n 20)"
-! grep "CALL STACK " "$report" 2>/dev/null | grep -qF "$(dirname "$source")" ||
-  fail "the crash report names the build machine's source folder: $(grep -F "$(dirname "$source")" "$report" | head -n 3)"
+# The program's own frame, where it called the device library.
+grep -q "CALL STACK acquisition/HudaqLibrary\.cpp ([0-9]*): " "$report" 2>/dev/null ||
+  fail "the crash report names no acquisition/HudaqLibrary.cpp relative to the source tree"
+! grep "CALL STACK " "$report" 2>/dev/null | grep -qF "$tree/" ||
+  fail "the crash report names the build machine's source folder: $(grep -F "$tree/" "$report" | head -n 3)"
 [ "$(head -c 4 "$top/crash/Quorvel_check00.dmp" 2>/dev/null)" = MDMP ] || fail "no minidump beside the crash log"
 grep -qF "CALL STACK Minidump: $(windows "$top/crash/Quorvel_check00.dmp") ." "$report" 2>/dev/null ||
   fail "the minidump is not named by its absolute path: $(grep Minidump "$report" 2>/dev/null)"
