@@ -4,10 +4,12 @@
 
 #include "StackWalker.h"
 
+#include "ExportTable.h"
 #include "SymbolSearchPath.h"
 #include "kits/files/WideText.h"
 
 #include <cxxabi.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <dbghelp.h>
@@ -232,6 +234,18 @@ void StackWalker::nameFromDbgHelp(uint64_t pc, CallstackEntry &entry)
     }
 }
 
+void StackWalker::nameFromExports(uint64_t base, uint64_t pc, CallstackEntry &entry)
+{
+    const ExportedName exported = exportedNameAt(base, pc);
+    if (exported.name.empty())
+        return;
+    entry.name = exported.name;
+    const std::string readable = demangled(exported.name.c_str());
+    char offset[24];
+    std::snprintf(offset, sizeof offset, " + 0x%llx", static_cast<unsigned long long>(exported.offset));
+    entry.undecoratedName = (readable.empty() ? exported.name : readable) + offset;
+}
+
 void StackWalker::lineFromDbgHelp(uint64_t pc, CallstackEntry &entry)
 {
     DbgHelp &help = *dbghelp_;
@@ -324,6 +338,9 @@ void StackWalker::showCallstack(HANDLE thread, const CONTEXT *context,
             } else {
                 nameFromDbgHelp(pc, entry);
             }
+            // Also where dbghelp took debug information it could not use.
+            if (entry.name.empty() && moduleKnown)
+                nameFromExports(module.BaseOfImage, pc, entry);
             if (place.line != 0) {
                 entry.lineFileName = place.file;
                 entry.lineNumber = place.line;

@@ -145,6 +145,10 @@ case $what in
     # The file as the debug information names it: with or without its folder.
     frame="^F .*  CALL STACK \\([^ ]*[/\\]\\)\\{0,1\\}$(basename "$source") ($line): .*$function"
     grep -q -- "$frame" "$log" || fail "no frame of $function in $(basename "$source") ($line)"
+    # Qt's DLLs, shipped without symbols, name their functions from their
+    # export tables: the event loop's frames between Qt Widgets' and ours.
+    grep -qi -- "CALL STACK [0-9A-F]* (qt6widgets): (filename not available): Q[A-Za-z]*::.* + 0x[0-9a-f]* \.\$" "$log" ||
+      fail "no frame of Qt Widgets named from its exports"
     # Named as Explorer takes it: absolute, with backslashes.
     dump=$(echo "Z:$run/log/Pelvar_GUI00.dmp" | tr / '\\' | sed 's/[.\\]/\\&/g')
     [ "$(grep -c "^F .*  CALL STACK Minidump: $dump \.\$" "$log")" -eq 1 ] ||
