@@ -2,6 +2,7 @@
 #include "DynamicLibrary.h"
 
 #include "SystemError.h"
+#include "kits/files/WideText.h"
 
 #include <windows.h>
 
@@ -22,7 +23,7 @@ void *loadLibrary(const char *name, std::string *error)
 {
     // No message box when the library or one it needs is missing.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE library = LoadLibraryA(name);
+    HMODULE library = LoadLibraryW(widened(name).c_str());
     if (!library)
         *error = lastError();
     SetErrorMode(previousMode);

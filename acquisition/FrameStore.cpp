@@ -25,10 +25,10 @@ bool FrameStore::storeFrame(uint32_t &frameCount, uint32_t width, uint32_t heigh
     std::error_code error;
     if (!savePicture(picture, fileName.c_str(), error)) {
         // An operator must learn that frames are being lost, but once per run.
-        if (framesNotStored_++ == 0)
-            LogMessage(Error, "Cannot store frame file %s: %s.", fileName.c_str(),
-                       error.message().c_str())
-                .send();
+        if (framesNotStored_++ == 0) {
+            failure_ = "Cannot store frame file " + fileName + ": " + error.message() + ".";
+            LogMessage(failure_.c_str(), Error).send();
+        }
         return false;
     }
     if (framesNotStored_ != 0) {
@@ -36,6 +36,7 @@ bool FrameStore::storeFrame(uint32_t &frameCount, uint32_t width, uint32_t heigh
                    fileName.c_str(), framesNotStored_)
             .send();
         framesNotStored_ = 0;
+        failure_.clear();
     }
     return true;
 }

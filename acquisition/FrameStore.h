@@ -25,7 +25,12 @@ public:
     // directory.
     void setDirectory(std::string directory) { directory_ = std::move(directory); }
 
+    // The logged text of the first failure of the current run of failures;
+    // empty while frames are stored.
+    const std::string &failure() const { return failure_; }
+
 private:
     std::string directory_;
+    std::string failure_;
     uint64_t framesNotStored_ = 0;  // in the current run of failures
 };

@@ -6,8 +6,8 @@
 #include "LibraryCall.h"
 #include "LogMessage.h"
 #include "hudaq_library_variable.h"
+#include "kits/files/Environment.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -182,8 +182,8 @@ int HudaqLibrary::waitForIrq(HUDAQHANDLE h, uint32_t timeoutMs, int flags) const
 std::string hudaqLibraryName()
 {
     // An empty name would make the loader hand back the program itself.
-    const char *name = std::getenv(HUDAQ_LIBRARY_VARIABLE);
-    return name && *name ? name : HUDAQ_VENDOR_LIBRARY;
+    const auto name = environmentVariable(HUDAQ_LIBRARY_VARIABLE);
+    return name && !name->empty() ? *name : std::string(HUDAQ_VENDOR_LIBRARY);
 }
 
 const HudaqLibrary &hudaqLibrary()

@@ -68,7 +68,7 @@ void Pelvar_TestGui::slotConfiguration()
 
 void Pelvar_TestGui::checkConfigurationFile(const QString &path)
 {
-    checkConfigurationFile(path, QFile::encodeName(path));
+    checkConfigurationFile(path, path.toUtf8());
 }
 
 void Pelvar_TestGui::checkConfigurationFile(const QString &path, const QByteArray &fileName)

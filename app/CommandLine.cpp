@@ -20,10 +20,10 @@ void processCommandLine(int argc, char **argv, Pelvar_TestGui &window, QString &
         case CommandLineStep::ConfigurationFile:
             // The file named by exactly these bytes is the one opened; the
             // decoded name is only shown.
-            window.checkConfigurationFile(QFile::decodeName(bytes), bytes);
+            window.checkConfigurationFile(QString::fromUtf8(bytes), bytes);
             break;
         case CommandLineStep::Locale:
-            localeName = QString::fromLocal8Bit(bytes);
+            localeName = QString::fromUtf8(bytes);
             break;
         case CommandLineStep::AboutDialog:
             runAboutDialog(&window);

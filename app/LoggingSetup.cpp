@@ -23,7 +23,7 @@ bool setupLogging(const char *directory, int level)
     mainLogFile.level = level;
     qtTarget.level = level;
 
-    const QString name = QString::fromLocal8Bit(directory);
+    const QString name = QString::fromUtf8(directory);
     // A plain file of that name is no log directory.
     const bool directoryReady = QFileInfo(name).isDir() || QDir().mkpath(name);
 
@@ -32,4 +32,12 @@ bool setupLogging(const char *directory, int level)
     attachMessageTarget(&qtTarget);
     logFlags = FlattenLines;
     return directoryReady;
+}
+
+QString currentLogFolder()
+{
+    char path[LogFileSeries::MaxNameLength + 1];
+    if (!mainLogFile.crashLogPath().read(path, sizeof path))
+        return {};
+    return QDir::toNativeSeparators(QFileInfo(QString::fromUtf8(path)).absolutePath());
 }

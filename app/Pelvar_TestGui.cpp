@@ -33,6 +33,7 @@ Pelvar_TestGui::Pelvar_TestGui(QWidget *parent)
     deliveryReadout.addTo(ui->statusbar);
     statisticsMenu.addTo(this);
     statisticsMenu.setShownFrames([this] { return ui->Lbl_Image->picturesShown() - shownBeforeRun; });
+    storeFailure = std::make_unique<StoreFailureNotice>(ui->statusbar);
     pictureMenus.addTo(this, ui->Lbl_Image, ui->menuScenario, ui->Mnu_Exit, ui->menuHelp);
     // Let go, the picture is the latest frame again.
     connect(&pictureMenus, &PictureMenus::frozenChanged, this, [this](bool frozen) {

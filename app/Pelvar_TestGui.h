@@ -16,6 +16,7 @@
 #include "PictureMenus.h"
 #include "RecordingMenu.h"
 #include "StatisticsMenu.h"
+#include "StoreFailureNotice.h"
 #include "acquisition/Acquisition.h"
 #include "kits/hudaq/hudaq.h"
 
@@ -101,4 +102,5 @@ private:
     StatisticsMenu statisticsMenu{acquisition.statistics()};
     PictureMenus pictureMenus;
     RecordingMenu recordingMenu;
+    std::unique_ptr<StoreFailureNotice> storeFailure;  // made with the status bar
 };

@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Start menu's "Quorvel (simulated card)" on Windows: starts the program
-// from this launcher's own folder with HUDAQ_LIBRARY naming the simulated
-// card's DLL there, passes its own arguments on as given, and ends with the
-// program's exit code. A shortcut cannot set an environment variable, and a
-// batch file would flash up a console window; this is a window program
+// The Start menu's launchers on Windows. "Quorvel" and "Quorvel (simulated
+// card)" start the program from the launcher's own folder in the user's
+// Quorvel folder (made when missing), where its log and stored frames go:
+// the program's folder below Program Files is not the user's to write. The
+// simulated card's launcher (QUORVEL_LAUNCHER_LIBRARY defined) sets
+// HUDAQ_LIBRARY to the simulated card's DLL there. Its own arguments are
+// passed on as given, and it ends with the program's exit code; given
+// QUORVEL_OPEN_FOLDER_OPTION alone, it opens the user's folder in Explorer
+// instead.
+// A shortcut can neither set an environment variable nor make a folder, and
+// a batch file would flash up a console window; this is a window program
 // without a window.
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -50,6 +58,21 @@ const wchar_t *argumentsOf(const wchar_t *line)
     return line;
 }
 
+// The user's own folder for what the program writes: Quorvel in the user's
+// Documents, which Windows users keep their files in, find in Explorer and
+// back up (the hidden AppData is for settings, not for files looked at).
+std::wstring userFolder()
+{
+    wchar_t *documents = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_CREATE, nullptr, &documents)))
+        return {};
+    const std::wstring folder = std::wstring(documents) + L"\\" + QUORVEL_USER_FOLDER;
+    CoTaskMemFree(documents);
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return {};
+    return folder;
+}
+
 // Said in a message box, since the launcher has neither window nor console.
 int failed(const std::wstring &what)
 {
@@ -70,21 +93,32 @@ int main()
     const std::wstring folder = ownFolder();
     if (folder.empty())
         return failed(L"The launcher cannot find its own folder.");
+    const std::wstring working = userFolder();
+    if (working.empty())
+        return failed(L"Cannot make the folder " QUORVEL_USER_FOLDER L" in your Documents.");
+    const wchar_t *arguments = argumentsOf(GetCommandLineW());
+    if (std::wstring(arguments) == QUORVEL_OPEN_FOLDER_OPTION) {
+        const auto opened = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", working.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        // Below 33: the reason, not a handle.
+        return opened > 32 ? 0 : failed(L"Cannot open " + working + L".");
+    }
+#ifdef QUORVEL_LAUNCHER_LIBRARY
     const std::wstring library = folder + L"" QUORVEL_LAUNCHER_LIBRARY;
     if (!SetEnvironmentVariableW(L"" HUDAQ_LIBRARY_VARIABLE, library.c_str()))
         return failed(L"Cannot set " HUDAQ_LIBRARY_VARIABLE L".");
+#endif
 
     const std::wstring program = folder + L"" QUORVEL_LAUNCHER_PROGRAM;
     std::wstring commandLine = L"\"" + program + L"\"";
-    const wchar_t *arguments = argumentsOf(GetCommandLineW());
     if (*arguments != L'\0')
         commandLine += L" " + std::wstring(arguments);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, working.c_str(),
+                        &startup, &process))
         return failed(L"Cannot start " + program + L".");
     CloseHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);

@@ -107,8 +107,10 @@ void Pelvar_TestGui::slotGetFrame()
     if (frame.pixels && frameTimer && frameTimer->isActive() && !pictureMenus.frozen())
         ui->Lbl_Image->setPicture(*image);
     // Also after a failed transfer: the file then holds the header alone.
-    if (frame.toStore && ui->Mnu_StoreBitmaps->isChecked())
+    if (frame.toStore && ui->Mnu_StoreBitmaps->isChecked()) {
         acquisition.storeFrame(frame);
+        storeFailure->update(acquisition.frameStore.failure());
+    }
     busy = false;
 }
 

@@ -14,6 +14,7 @@
 
 #include "CommandLine.h"
 #include "CrashHandler.h"
+#include "CrashNotice.h"
 #include "LoggingSetup.h"
 #include "NamedMutex.h"
 #include "Pelvar_TestGui.h"
@@ -24,6 +25,7 @@
 #include "Winsock.h"
 #include "logging/LogMessage.h"
 #include "logging/VersionNote.h"
+#include "kits/files/ProgramArguments.h"
 
 QUORVEL_VERSION_NOTE(ProgramFileVersion, ProgramInternalName);
 
@@ -43,13 +45,14 @@ int main(int argc, char *argv[])
     const std::string mutexWarning = takeNamedMutex(GlobalMutexName, LocalMutexName);
 
     installCrashReportFilter();
+    enableCrashNotice();
 
     QApplication application(argc, argv);
     auto window = std::make_unique<Pelvar_TestGui>();
 
     logDirectoryName.replace(QLatin1Char('\\'), QLatin1Char('/'));
     try {
-        setupLogging(logDirectoryName.toLocal8Bit().constData(), StartupLogLevel);
+        setupLogging(logDirectoryName.toUtf8().constData(), StartupLogLevel);
     } catch (const LogMessage &failure) {
         // No writer thread: nothing can be logged, so say it here and end
         // as a failed start, not as a crash.
@@ -67,7 +70,10 @@ int main(int argc, char *argv[])
                Info)
         .send();
 
-    processCommandLine(argc, argv, *window, localeName);
+    // As UTF-8 (on Windows from the wide command line): a file's name may
+    // hold any character. Qt takes its own arguments as given.
+    ProgramArguments arguments(argc, argv);
+    processCommandLine(arguments.count(), arguments.values(), *window, localeName);
 
     QTranslator qtTranslator;
     QTranslator programTranslator;

@@ -4,6 +4,7 @@
 #include "ResultFiles.h"
 #include "logging/LogFile.h"
 #include "logging/LogMessage.h"
+#include "kits/files/Utf8Path.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -58,7 +59,7 @@ void setupCheckLogging(const std::string &directory, const char *prefix)
 {
     mainLogFile.level = CheckLogLevel;
     std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
+    std::filesystem::create_directories(utf8Path(directory), ignored);
     mainLogFile.configure(directory.c_str(), prefix, LogFileExtension, LogFileNumberWidth);
     attachMessageTarget(&mainLogFile);
     logFlags = FlattenLines;

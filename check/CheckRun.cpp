@@ -20,6 +20,7 @@
 #include "StatusLine.h"
 #include "StopSignals.h"
 #include "crash/AlternateSignalStack.h"
+#include "kits/files/Utf8Path.h"
 #include "logging/LogFile.h"
 #include "logging/LogMessage.h"
 
@@ -223,8 +224,9 @@ bool prepareOutputs(const CheckOptions &options, Outputs &outputs, std::string &
     // Last: a folder made is not taken back when a later step fails.
     if (!options.storeDirectory.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(options.storeDirectory, error);
-        if (error || !std::filesystem::is_directory(options.storeDirectory)) {
+        const std::filesystem::path store = utf8Path(options.storeDirectory);
+        std::filesystem::create_directories(store, error);
+        if (error || !std::filesystem::is_directory(store)) {
             problem = "cannot store frames in \"" + options.storeDirectory + "\": " +
                       (error ? error.message() : std::string("not a directory"));
             return false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UniqueFile.h"
 
+#include "kits/files/WideText.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -30,8 +32,8 @@ int createUniqueFile(char *pattern)
                                    ^ GetTickCount64() ^ (counter.fetch_add(1) * 7919ULL);
         for (std::size_t i = 0; i < Placeholders; ++i, value /= sizeof Digits - 1)
             tail[i] = Digits[value % (sizeof Digits - 1)];
-        const int descriptor = _open(pattern, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                     _S_IREAD | _S_IWRITE);
+        const int descriptor = _wopen(widened(pattern).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                                      _S_IREAD | _S_IWRITE);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }

@@ -11,6 +11,7 @@
 #include "CrashHandler.h"
 #include "logging/LogMessage.h"
 #include "logging/VersionNote.h"
+#include "kits/files/ProgramArguments.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -22,6 +23,9 @@ int main(int argc, char *argv[])
 {
     installCrashReportFilter();
 
+    ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
     // Two finished runs compared: no card, no log.
     if (argc > 1 && std::string(argv[1]) == check::CompareCommandName)
         return check::runCompare(argc - 1, argv + 1, std::cout, std::cerr);

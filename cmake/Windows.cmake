@@ -11,6 +11,10 @@ add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 # printf and its kin of the C99 standard (%zu, %lld, %PRIxPTR as on Linux),
 # not those of the system's old C run-time.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+# A crash report names our source files relative to the source tree, not
+# by the folder they were built in on the build machine.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 if(MINGW)
   # GCC checks a format(printf) attribute against the old run-time's
   # conversions, so %zu would be flagged; the Linux build checks the same
@@ -114,13 +118,15 @@ endif()
 
 # The version resource of an executable or DLL, from which the log header
 # and the crash report read the file's version (the Windows form of the
-# Linux build's version note), and Explorer shows what the file is. Every
-# resource names the product, its version and its licence; FILE_VERSION,
+# Linux build's version note), and Explorer shows what the file is; a
+# program's also carries the application manifest (cmake/application.manifest).
+# Every resource names the maker, the product, its version and its licence; FILE_VERSION,
 # INTERNAL_NAME and DESCRIPTION are left out of the resource when not given;
 # a FILE_VERSION that is not four numbers keeps the numeric version 0.0.0.0.
 #   quorvel_version_resource(TARGET [FILE_VERSION text] [INTERNAL_NAME text]
 #                            [DESCRIPTION text])
-set(QUORVEL_COPYRIGHT "Copyright (C) 2020-2026 The Quorvel developers. GPL-3.0-or-later")
+set(QUORVEL_COMPANY "The Quorvel developers")
+set(QUORVEL_COPYRIGHT "Copyright (C) 2020-2026 ${QUORVEL_COMPANY}. GPL-3.0-or-later")
 function(quorvel_version_resource target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILE_VERSION;INTERNAL_NAME;DESCRIPTION" "")
   set(QUORVEL_RC_FILE_VERSION_NUMBERS "0,0,0,0")
@@ -139,18 +145,23 @@ function(quorvel_version_resource target)
     string(APPEND QUORVEL_RC_STRINGS "      VALUE \"FileDescription\", \"${arg_DESCRIPTION}\"\n")
   endif()
   string(APPEND QUORVEL_RC_STRINGS
+    "      VALUE \"CompanyName\", \"${QUORVEL_COMPANY}\"\n"
     "      VALUE \"ProductName\", \"${PROJECT_NAME}\"\n"
     "      VALUE \"ProductVersion\", \"${PROJECT_VERSION}\"\n"
     "      VALUE \"LegalCopyright\", \"${QUORVEL_COPYRIGHT}\"\n")
   get_target_property(type ${target} TYPE)
+  set(manifest ${PROJECT_SOURCE_DIR}/cmake/application.manifest)
   if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
     set(QUORVEL_RC_FILE_TYPE VFT_DLL)
+    set(QUORVEL_RC_MANIFEST "")
   else()
     set(QUORVEL_RC_FILE_TYPE VFT_APP)
+    set(QUORVEL_RC_MANIFEST "1 24 \"${manifest}\"")
   endif()
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${manifest})
 endfunction()
 
 # The window's icon (resources/icons) as the program's icon resource, which

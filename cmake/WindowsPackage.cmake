@@ -12,19 +12,22 @@
 set(windows_package_name Quorvel-${PROJECT_VERSION}-windows-x86_64)
 set(windows_zip ${CMAKE_BINARY_DIR}/${windows_package_name}.zip)
 set(windows_msi ${CMAKE_BINARY_DIR}/${windows_package_name}.msi)
+# For one user, below the user's own folder: no administrator needed.
+set(windows_user_msi ${CMAKE_BINARY_DIR}/${windows_package_name}-user.msi)
 set(windows_stage_dir ${CMAKE_BINARY_DIR}/windows-zip/Quorvel-${PROJECT_VERSION})
 set(windows_stage_stamp ${CMAKE_BINARY_DIR}/windows-zip/stage.stamp)
 # The installer's identity across versions: an installed older version is
 # replaced by a newer one.
 set(QUORVEL_MSI_UPGRADE_CODE 7D3C1E52-8A4B-4F0E-9C61-2B5E7F9A0D34)
-set(QUORVEL_MSI_MANUFACTURER "The Quorvel developers")
-# The Start menu's entries, each NAME=FILE of the package's folder.
+set(QUORVEL_MSI_MANUFACTURER ${QUORVEL_COMPANY})
+# The Start menu's entries, each NAME=FILE of the package's folder, or
+# NAME=FILE ARGUMENTS.
 set(windows_msi_shortcuts "Licence (GPL-3.0-or-later)=COPYING.txt" "Read me=README.txt")
 
 # The programs and DLLs built here, each with its symbol file.
 set(windows_stage_targets quorvel-check quorvel-conformance hudaq_sim)
 if(QUORVEL_WITH_QT)
-  list(APPEND windows_stage_targets quorvel quorvel-simulated)
+  list(APPEND windows_stage_targets quorvel quorvel-start quorvel-simulated quorvel-crashnotice)
 endif()
 set(windows_stage_files)
 foreach(target IN LISTS windows_stage_targets)
@@ -76,16 +79,25 @@ if(QUORVEL_WITH_QT)
   list(APPEND windows_stage_depends quorvel_translations ${QUORVEL_TRANSLATION_FILES}
     quorvel_manual ${QUORVEL_MANUAL})
   get_filename_component(manual_name ${QUORVEL_MANUAL} NAME)
-  list(PREPEND windows_msi_shortcuts "Quorvel=$<TARGET_FILE_NAME:quorvel>"
+  # The window through its launchers, which start it in the user's folder;
+  # a third entry opens that folder.
+  list(PREPEND windows_msi_shortcuts "Quorvel=$<TARGET_FILE_NAME:quorvel-start>"
     "Quorvel (simulated card)=$<TARGET_FILE_NAME:quorvel-simulated>"
+    "Quorvel folder (frames and logs)=$<TARGET_FILE_NAME:quorvel-start> ${QUORVEL_OPEN_FOLDER_OPTION}"
     "User manual=${QUORVEL_DOCDIR}/${manual_name}")
 endif()
+
+# Every shipped .exe and .dll, and the installers, signed when
+# QUORVEL_SIGNING_CERTIFICATE names a certificate (cmake/windows-sign.sh).
+find_program(QUORVEL_OSSLSIGNCODE osslsigncode REQUIRED)
+set(windows_sign /bin/sh ${PROJECT_SOURCE_DIR}/cmake/windows-sign.sh ${QUORVEL_OSSLSIGNCODE} ${PROJECT_NAME})
 
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/windows-zip)
 add_custom_command(OUTPUT ${windows_stage_stamp}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${windows_stage_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${windows_stage_dir}
   ${windows_stage_commands}
+  COMMAND ${windows_sign} ${windows_stage_dir}
   COMMAND ${CMAKE_COMMAND} -E touch ${windows_stage_stamp}
   DEPENDS ${windows_stage_depends}
   COMMENT "Gathering the Windows package's files"
@@ -101,20 +113,31 @@ add_custom_command(OUTPUT ${windows_zip}
 add_custom_target(windows_zip ALL DEPENDS ${windows_zip})
 
 find_program(QUORVEL_WIXL wixl REQUIRED)
-add_custom_command(OUTPUT ${windows_msi}
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py ${windows_stage_dir}
-          ${PROJECT_VERSION} ${QUORVEL_MSI_UPGRADE_CODE} ${QUORVEL_MSI_MANUFACTURER}
-          ${CMAKE_BINARY_DIR}/windows-zip/quorvel.wxs ${windows_msi_shortcuts}
-  COMMAND ${QUORVEL_WIXL} -a x64 -o ${windows_msi} ${CMAKE_BINARY_DIR}/windows-zip/quorvel.wxs
-  DEPENDS ${windows_stage_stamp} ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py
-  COMMENT "Building ${windows_msi}"
-  VERBATIM)
-add_custom_target(windows_msi ALL DEPENDS ${windows_msi})
+# The uninstall entry's icon: the window's.
+set(windows_msi_icon ${QUORVEL_ICONS_DIR}/Sendrik.ico)
+foreach(scope perMachine perUser)
+  if(scope STREQUAL "perUser")
+    set(msi ${windows_user_msi})
+  else()
+    set(msi ${windows_msi})
+  endif()
+  set(wxs ${CMAKE_BINARY_DIR}/windows-zip/quorvel-${scope}.wxs)
+  add_custom_command(OUTPUT ${msi}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py ${windows_stage_dir}
+            ${PROJECT_VERSION} ${QUORVEL_MSI_UPGRADE_CODE} ${QUORVEL_MSI_MANUFACTURER} ${scope}
+            ${windows_msi_icon} ${wxs} ${windows_msi_shortcuts}
+    COMMAND ${QUORVEL_WIXL} -a x64 -o ${msi} ${wxs}
+    COMMAND ${windows_sign} ${msi}
+    DEPENDS ${windows_stage_stamp} ${PROJECT_SOURCE_DIR}/cmake/windows-msi.py ${windows_msi_icon}
+    COMMENT "Building ${msi}"
+    VERBATIM)
+endforeach()
+add_custom_target(windows_msi ALL DEPENDS ${windows_msi} ${windows_user_msi})
 # One target gathers the files: were each package's target to make the stamp
 # itself, a parallel build would gather twice at once, one run emptying the
 # folder while the other packs it.
 add_dependencies(windows_zip windows_stage)
-add_dependencies(windows_msi windows_stage)
+add_dependencies(windows_msi windows_stage quorvel_icons)
 
 if(BUILD_TESTING)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/packaging/windows ${CMAKE_BINARY_DIR}/tests/packaging/windows)

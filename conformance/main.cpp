@@ -9,6 +9,7 @@
 #include "ExitCodes.h"
 #include "logging/LogMessage.h"
 #include "logging/VersionNote.h"
+#include "kits/files/ProgramArguments.h"
 
 #include <iostream>
 #include <string>
@@ -24,6 +25,9 @@ constexpr char LogFilePrefix[] = "Quorvel_conformance";
 int main(int argc, char *argv[])
 {
     installCrashReportFilter();
+    ProgramArguments arguments(argc, argv);
+    argc = arguments.count();
+    argv = arguments.values();
 
     const conformance::ParsedCommandLine parsed =
         conformance::parseCommandLine(argc, argv, std::cout, std::cerr);

@@ -2,6 +2,7 @@
 #include "CrashHandler.h"
 
 #include "AlternateSignalStack.h"
+#include "CrashNotice.h"
 #include "CrashReportWin32.h"
 #include "ThreadStart.h"
 
@@ -45,6 +46,7 @@ LONG WINAPI reportOnce(EXCEPTION_POINTERS *exception)
     }
     if (const HANDLE thread = CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr))
         CloseHandle(thread);
+    startCrashNotice();
     return crashReportFilter(exception);
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CrashMinidumpWin32.h"
 
+#include "kits/files/WideText.h"
+
+#include <climits>
 #include <cstring>
 #include <dbghelp.h>
 
@@ -24,18 +27,33 @@ bool minidumpPath(const char *logPath, char *dumpPath, std::size_t size) noexcep
         return false;
     std::memcpy(dumpPath, logPath, stem);
     std::memcpy(dumpPath + stem, DumpExtension, sizeof DumpExtension);
-    return true;
+    // Absolute and in the system's form, as Explorer and a debugger take it:
+    // the log's own name may be relative to the working folder.
+    std::wstring relative;
+    if (!widened(dumpPath, relative))
+        return false;
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(relative.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH || size > INT_MAX)
+        return false;
+    const int written = WideCharToMultiByte(CP_UTF8, 0, full, static_cast<int>(length), dumpPath,
+                                            static_cast<int>(size) - 1, nullptr, nullptr);
+    dumpPath[written] = '\0';
+    return written > 0;
 }
 
 bool writeMinidump(const char *path, EXCEPTION_POINTERS *exception) noexcept
 {
-    const HMODULE dbghelp = LoadLibraryA("dbghelp.dll");
+    std::wstring name;
+    if (!widened(path, name))
+        return false;
+    const HMODULE dbghelp = LoadLibraryW(L"dbghelp.dll");
     if (dbghelp == nullptr)
         return false;
     const auto write = reinterpret_cast<decltype(&MiniDumpWriteDump)>(
         reinterpret_cast<void *>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
     const HANDLE file =
-        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool written = false;
     if (write != nullptr && file != INVALID_HANDLE_VALUE) {
         MINIDUMP_EXCEPTION_INFORMATION information{GetCurrentThreadId(), exception, FALSE};
@@ -45,7 +63,7 @@ bool writeMinidump(const char *path, EXCEPTION_POINTERS *exception) noexcept
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
     if (!written)
-        DeleteFileA(path);
+        DeleteFileW(name.c_str());
     FreeLibrary(dbghelp);
     return written;
 }

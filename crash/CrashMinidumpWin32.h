@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <windows.h>
 
-// The dump's path for the log file at logPath into dumpPath (size bytes);
-// false when it does not fit.
+// The dump's path for the log file at logPath into dumpPath (size bytes),
+// absolute, in the system's form, UTF-8; false when it does not fit.
 bool minidumpPath(const char *logPath, char *dumpPath, std::size_t size) noexcept;
 
 // Writes the dump of this process with the exception to path over dbghelp's

@@ -17,8 +17,9 @@ constexpr char MinidumpFailed[] = "Minidump: not written\n";
 // the log file, and the report line that names it.
 void reportMinidump(EXCEPTION_POINTERS *exception) noexcept
 {
-    char logPath[MAX_PATH];
-    char line[sizeof MinidumpLead + MAX_PATH + 1];
+    char logPath[LogFileSeries::MaxNameLength + 1];
+    // A UTF-16 unit of the path takes up to three bytes of UTF-8.
+    char line[sizeof MinidumpLead + 3 * MAX_PATH + 1];
     char *dumpPath = line + sizeof MinidumpLead - 1;
     const std::size_t room = sizeof line - (sizeof MinidumpLead - 1) - 1;  // and the line break
     if (mainLogFile.crashLogPath().read(logPath, sizeof logPath) && minidumpPath(logPath, dumpPath, room)

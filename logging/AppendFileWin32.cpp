@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppendFile.h"
 
+#include "kits/files/WideText.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -17,14 +19,17 @@ HANDLE handleOf(int fd)
 bool AppendFile::open(const char *path, NameTakenBy &taken, Owner) noexcept
 {
     close();
-    // CreateFileA fails on a directory with a bare access error and follows
+    // CreateFileW fails on a directory with a bare access error and follows
     // a link: both are refused by name first.
     taken = nameTakenBy(path);
     if (taken != NameTakenBy::Nothing)
         return false;
     // Others may read the file while it is written, but not write, delete
     // or rename it.
-    const HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    std::wstring name;
+    if (!widened(path, name))
+        return false;
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;

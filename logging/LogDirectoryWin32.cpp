@@ -3,13 +3,14 @@
 #include "LogFileChoice.h"
 
 #include "kits/files/RegularFile.h"
+#include "kits/files/WideText.h"
 
 #include <io.h>
 #include <windows.h>
 
 namespace {
 
-bool isPlainFile(const WIN32_FIND_DATAA &found)
+bool isPlainFile(const WIN32_FIND_DATAW &found)
 {
     return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -32,24 +33,24 @@ bool isDirectory(const std::string &path)
 {
     if (path.empty())
         return false;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(widened(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool mayCreateFilesIn(const std::string &directory)
 {
     // For a directory, the C library's write check is its read-only flag.
-    return _access(directory.c_str(), 2) == 0;
+    return _waccess(widened(directory).c_str(), 2) == 0;
 }
 
 std::string temporaryDirectory()
 {
-    // GetTempPathA's answer ends in a backslash.
-    char buffer[MAX_PATH + 1];
-    const DWORD length = GetTempPathA(sizeof buffer, buffer);
-    if (length == 0 || length >= sizeof buffer)
+    // GetTempPathW's answer ends in a backslash.
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH)
         return std::string(".") + DirectorySeparator;
-    return std::string(buffer, length);
+    return narrowed(std::wstring_view(buffer, length));
 }
 
 bool findLatestFile(const std::string &directory, const std::string &prefix,
@@ -57,16 +58,17 @@ bool findLatestFile(const std::string &directory, const std::string &prefix,
 {
     // All names, compared as the other platforms compare them: the system's
     // own pattern would also match short 8.3 names.
-    const std::string pattern = directory + "*";
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    const std::wstring pattern = widened(directory + "*");
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     LatestSeriesFile latest(prefix, extension);
     do {
-        if (isPlainFile(found) && latest.matches(found.cFileName))
-            latest.consider(found.cFileName, asTimespec(found.ftLastWriteTime));
-    } while (FindNextFileA(search, &found));
+        const std::string fileName = narrowed(found.cFileName);
+        if (isPlainFile(found) && latest.matches(fileName.c_str()))
+            latest.consider(fileName.c_str(), asTimespec(found.ftLastWriteTime));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     if (latest.found())
         name = latest.name();
@@ -75,10 +77,13 @@ bool findLatestFile(const std::string &directory, const std::string &prefix,
 
 uint32_t deleteFile(const char *path) noexcept
 {
-    if (DeleteFileA(path))
+    std::wstring name;
+    if (!widened(path, name))
+        return ERROR_NOT_ENOUGH_MEMORY;
+    if (DeleteFileW(name.c_str()))
         return 0;
     const DWORD error = GetLastError();
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES)
         return 0;
     return error;
 }
@@ -87,7 +92,10 @@ void createEmptyFile(const char *path) noexcept
 {
     if (nameTakenBy(path) != NameTakenBy::Nothing)
         return;
-    const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    std::wstring name;
+    if (!widened(path, name))
+        return;
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);

@@ -28,8 +28,9 @@ packages=(
   # library: the fuzz target's reading of them.
   libxml2-utils libxml2-dev
   mingw-w64 wine googletest zip
-  # Qt and QCustomPlot for Windows (scripts/windows-qt.sh) and the installer.
-  ninja-build wixl msitools unzip
+  # Qt and QCustomPlot for Windows (scripts/windows-qt.sh), the installer and
+  # the signing of the Windows files (with a throwaway certificate in the tests).
+  ninja-build wixl msitools unzip osslsigncode openssl
 )
 
 SUDO=""

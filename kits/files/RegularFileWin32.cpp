@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegularFile.h"
 
+#include "WideText.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
@@ -25,7 +27,10 @@ NameTakenBy takenBy(DWORD attributes) noexcept
 
 NameTakenBy nameTakenBy(const char *path) noexcept
 {
-    const DWORD attributes = GetFileAttributesA(path);
+    std::wstring name;
+    if (!widened(path, name))
+        return NameTakenBy::Nothing;
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return NameTakenBy::Nothing;
     return takenBy(attributes);
@@ -40,7 +45,12 @@ int openRegularFile(const char *path, int flags, mode_t mode, NameTakenBy &taken
         taken = NameTakenBy::Nothing;
     if (taken != NameTakenBy::Nothing)
         return -1;
-    const int fd = _open(path, flags | _O_BINARY | _O_NOINHERIT, mode);
+    std::wstring name;
+    if (!widened(path, name)) {
+        errno = ENOMEM;
+        return -1;
+    }
+    const int fd = _wopen(name.c_str(), flags | _O_BINARY | _O_NOINHERIT, mode);
     if (fd < 0 && errno == EACCES)
         taken = nameTakenBy(path);
     return fd;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileReplace.h"
 
+#include "kits/files/WideText.h"
+
 #include <windows.h>
 
 std::size_t fileNameStart(const std::string &path)
@@ -13,7 +15,7 @@ std::size_t fileNameStart(const std::string &path)
 std::error_code replaceFile(const char *from, const char *to)
 {
     // rename() refuses a name that exists on Windows.
-    if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING))
+    if (!MoveFileExW(widened(from).c_str(), widened(to).c_str(), MOVEFILE_REPLACE_EXISTING))
         return {static_cast<int>(GetLastError()), std::system_category()};
     return {};
 }

@@ -5,8 +5,8 @@
 #include "SymbolSearchPath.h"
 
 #include "SymbolSearchPathPlatform.h"
+#include "kits/files/Environment.h"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -55,19 +55,19 @@ std::string buildSymbolSearchPath(const char *givenPath, bool buildPath, bool sy
     if (!programDir.empty())
         appendEntry(path, programDir);
     for (const char *name : {"_NT_SYMBOL_PATH", "_NT_ALTERNATE_SYMBOL_PATH"}) {
-        if (const char *value = std::getenv(name))
-            appendEntry(path, limited(value));
+        if (const auto value = environmentVariable(name))
+            appendEntry(path, limited(*value));
     }
-    if (const char *systemRoot = std::getenv("SYSTEMROOT")) {
-        appendEntry(path, limited(systemRoot));
-        appendEntry(path, std::string(limited(systemRoot)) + "\\system32");
+    if (const auto systemRoot = environmentVariable("SYSTEMROOT")) {
+        appendEntry(path, limited(*systemRoot));
+        appendEntry(path, std::string(limited(*systemRoot)) + "\\system32");
     }
     if (*SystemDebugDirectory != '\0')
         appendEntry(path, SystemDebugDirectory);
     if (symbolServer) {
-        const char *drive = std::getenv("SYSTEMDRIVE");
+        const auto drive = environmentVariable("SYSTEMDRIVE");
         std::string entry = "SRV*";
-        entry += limited(drive ? drive : "c:");
+        entry += limited(drive ? *drive : "c:");
         entry += "\\websymbols*";
         entry += SymbolServer;
         appendEntry(path, entry);

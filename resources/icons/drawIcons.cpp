@@ -22,7 +22,9 @@
 
 namespace {
 
-constexpr int IcoSizes[] = {16, 24, 32, 48, 64};
+constexpr int IcoSizes[] = {16, 24, 32, 48, 64, 128, 256};
+// The size from which an icon file's picture is PNG rather than a bitmap.
+constexpr int PngIconSize = 256;
 constexpr int ProductPictureSize = 32;
 constexpr QSize LogoSize(245, 67);
 
@@ -119,6 +121,19 @@ bool writeIco(const QString &path, const QList<QImage> &images)
     };
     QList<Picture> pictures;
     for (const QImage &image : images) {
+        // From 256 pixels on the picture is stored as PNG, as Windows reads
+        // it since Vista: as a bitmap it alone would be 260 KB.
+        if (image.width() >= PngIconSize) {
+            QBuffer png;
+            png.open(QIODevice::WriteOnly);
+            if (!QImageWriter(&png, "png").write(image)) {
+                std::fprintf(stderr, "drawIcons: cannot encode a %dx%d icon as PNG\n", image.width(), image.height());
+                return false;
+            }
+            // Width and height 0 stand for 256.
+            pictures.append(Picture{0, 0, 0, 0, 1, 32, png.data()});
+            continue;
+        }
         QBuffer single;
         single.open(QIODevice::ReadWrite);
         QImageWriter writer(&single, "ico");

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The About dialog: fixed texts, version lines, size, and the ways it closes.
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "AboutDialog.h"
+#include "LoggingSetup.h"
 #include "ModalAnswer.h"
+#include "logging/LogMessage.h"
 #include "Pelvar_TestGui.h"
 
 namespace {
@@ -31,6 +35,23 @@ TEST(AboutDialog, ShowsVersionBuildAndBothQtVersions)
     EXPECT_EQ(labelText(dialog, "label_logFile"), QStringLiteral("Logging into directory."));
     EXPECT_EQ(labelText(dialog, "Lbl_Sendrik"), QStringLiteral("Sendrik"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Sendrik"));
+}
+
+// Under a name outside the ANSI code page too: the line is where an
+// operator looks for the log.
+TEST(AboutDialog, NamesTheFolderTheLogIsWrittenIn)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString before = QDir::currentPath();
+    // Named relative to the working folder, as the window's "log" is.
+    ASSERT_TRUE(QDir::setCurrent(temporary.path()));
+    const QString folder = QStringLiteral("\u0141ukasz \u6e2c\u8a66/log");
+    ASSERT_TRUE(setupLogging(folder.toUtf8().constData(), Debug));
+    const AboutDialog dialog(nullptr);
+    EXPECT_EQ(labelText(dialog, "label_logFile"),
+              QStringLiteral("Logging into directory.\n") + QDir::toNativeSeparators(temporary.filePath(folder)));
+    QDir::setCurrent(before);
 }
 
 TEST(AboutDialog, CannotBeResizedAndShowsItsPictures)

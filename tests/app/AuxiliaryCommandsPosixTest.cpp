@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration-file check refuses POSIX's special files without
-// blocking on them, and trims the name from its dialog (a name with blanks
-// at its end is POSIX's: Windows drops them).
+// blocking on them, takes a name from the command line byte for byte, and
+// trims the name from its dialog (a name with blanks at its end is POSIX's:
+// Windows drops them).
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CommandLine.h"
 #include "ConfigurationFixture.h"
+#include "LogCapture.h"
 #include "ModalAnswer.h"
 #include "SpecialFiles.h"
 
@@ -34,6 +39,23 @@ TEST_F(Configuration, SpecialFilesAreUnopenableWithoutBlocking)
         window.checkConfigurationFile(path);
         EXPECT_EQ(linesBesidesSelfCheck(), std::vector{configurationError(path)}) << path.toStdString();
     }
+}
+
+// Latin-1 bytes, not valid UTF-8, as a POSIX file name may hold them (on
+// Windows a name is UTF-16, given as UTF-8): a decoded and re-encoded name
+// would lose them.
+TEST_F(Configuration, CommandLineFileNameReachesTheFileSystemByteForByte)
+{
+    const std::string name = QFile::encodeName(directory.path()).toStdString() + "/Einstellungen-\xe4\xdf.conf";
+    std::ofstream(name) << "x";
+    logCapture().clear();
+
+    const char *arguments[] = {"quorvel", "-c", name.c_str()};
+    QString locale;
+    processCommandLine(3, const_cast<char **>(arguments), window, locale);
+
+    const std::vector<CapturedLine> expected = {{Debug, "Command line argument -c."}};
+    EXPECT_EQ(linesBesidesSelfCheck(), expected);
 }
 
 TEST_F(Configuration, NameFromTheDialogIsTrimmed)

@@ -2,10 +2,10 @@
 // "--version" shows the About dialog before the window is shown; the rest of
 // the command line is tested on the whole program (ProgramTest).
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -79,18 +79,22 @@ TEST(CommandLineSteps, FollowTheArgumentsInOrder)
     }
 }
 
-TEST(CommandLine, ConfigurationFileNameReachesTheFileSystemByteForByte)
+// A name outside the ANSI code page, as the program's arguments give it
+// (UTF-8): the file is found.
+TEST(CommandLine, ConfigurationFileNameOutsideTheAnsiCodePageIsFound)
 {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
-    // Latin-1 bytes, not valid UTF-8: a decoded and re-encoded name would
-    // lose them.
-    const std::string name = directory.path().toStdString() + "/Einstellungen-\xe4\xdf.conf";
-    std::ofstream(name) << "x";
+    const QString name = directory.filePath(QStringLiteral("\u0141ukasz-\u6e2c\u8a66.conf"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
     Pelvar_TestGui window;
     logCapture().clear();
 
-    const char *arguments[] = {"quorvel", "-c", name.c_str()};
+    const QByteArray bytes = name.toUtf8();
+    const char *arguments[] = {"quorvel", "-c", bytes.constData()};
     QString locale;
     processCommandLine(3, const_cast<char **>(arguments), window, locale);
 

@@ -31,7 +31,7 @@ TEST(Resources, WindowIconIsAnIcoFileWithSeveralSizes)
         EXPECT_GT(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 0);
         sizes.insert(image.width());
     }
-    EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64}));
+    EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64, 128, 256}));
 }
 
 }  // namespace

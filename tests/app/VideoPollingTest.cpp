@@ -3,6 +3,7 @@
 // card: live pictures in the label, counts and rates of both channels.
 
 #include <QAction>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -95,6 +96,44 @@ TEST_F(VideoWindow, StoringWritesEachFetchedFrameAndAdvancesTheNumberOnlyThen)
               cardPicture(1));
     EXPECT_EQ(size("Frame1.bmp"), 54);
     EXPECT_FALSE(QFileInfo::exists(directory.filePath("Frame2.bmp")));
+    QDir::setCurrent(before);
+}
+
+// Frame0.bmp and Frame1.bmp taken by folders: the first failure is said in
+// the status bar, beside its messages, until a frame is stored again.
+TEST_F(VideoWindow, StoreFailureIsShownOnceInTheStatusBarUntilAFrameIsStored)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    ASSERT_TRUE(QDir(directory.path()).mkdir(QStringLiteral("Frame0.bmp")));
+    ASSERT_TRUE(QDir(directory.path()).mkdir(QStringLiteral("Frame1.bmp")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(directory.path()));
+    makeWindow();
+    const QLabel *notice = window->statusBar()->findChild<QLabel *>(QStringLiteral("Lbl_StoreFailure"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isHidden());
+    ASSERT_NO_FATAL_FAILURE(start());
+    action("Mnu_StoreBitmaps")->setChecked(true);
+
+    ASSERT_NO_FATAL_FAILURE(frame());
+    tick();
+    EXPECT_FALSE(notice->isHidden());
+    const QString first = notice->text();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Cannot store frame file Frame0.bmp: "))) << first.toStdString();
+    ASSERT_NO_FATAL_FAILURE(frame());
+    tick();
+    EXPECT_EQ(notice->text(), first);
+    EXPECT_FALSE(notice->isHidden());
+    invoke("slotStatusBar");
+    EXPECT_FALSE(notice->isHidden());
+
+    ASSERT_NO_FATAL_FAILURE(frame());
+    tick();
+    EXPECT_TRUE(QFileInfo(directory.filePath(QStringLiteral("Frame2.bmp"))).isFile());
+    EXPECT_TRUE(notice->isHidden());
+    const std::vector<CapturedLine> logged = lines();
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const CapturedLine &l) { return l.level == Error; }), 1);
     QDir::setCurrent(before);
 }
 

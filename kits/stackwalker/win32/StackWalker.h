@@ -41,6 +41,8 @@ private:
     void reportModules();
     // An entry's name, and its source line, from dbghelp.
     void nameFromDbgHelp(uint64_t pc, CallstackEntry &entry);
+    // Where neither the symbol file nor dbghelp named the function.
+    void nameFromExports(uint64_t base, uint64_t pc, CallstackEntry &entry);
     void lineFromDbgHelp(uint64_t pc, CallstackEntry &entry);
     // The symbol file beside the module at base; null when it has none.
     const SymbolFile *symbolFile(uint64_t base);

@@ -4,10 +4,14 @@
 
 #include "StackWalker.h"
 
+#include "ExportTable.h"
 #include "SymbolSearchPath.h"
+#include "kits/files/WideText.h"
 
 #include <cxxabi.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <dbghelp.h>
 #include <tlhelp32.h>
 
@@ -18,7 +22,7 @@ constexpr DWORD ValueSize = 1024;
 // Load line numbers, fail critical errors.
 constexpr DWORD AddedSymbolOptions = 16 | 512;
 // The symbol file's name: the module's file name with this appended.
-constexpr char SymbolFileSuffix[] = ".sym";
+constexpr wchar_t SymbolFileSuffix[] = L".sym";
 
 // Symbols dbghelp has for a module when it read no debug information.
 bool withoutDebugInformation(SYM_TYPE type)
@@ -35,17 +39,17 @@ const char *symbolTypeName(SYM_TYPE type)
 }
 
 // The version resource's numeric file version; 0 for none.
-uint64_t resourceVersion(const char *path)
+uint64_t resourceVersion(const wchar_t *path)
 {
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
     if (size == 0)
         return 0;
     std::string block(size, '\0');
     void *root = nullptr;
     UINT rootSize = 0;
-    if (!GetFileVersionInfoA(path, 0, size, block.data())
-        || !VerQueryValueA(block.data(), "\\", &root, &rootSize) || rootSize < sizeof(VS_FIXEDFILEINFO))
+    if (!GetFileVersionInfoW(path, 0, size, block.data())
+        || !VerQueryValueW(block.data(), L"\\", &root, &rootSize) || rootSize < sizeof(VS_FIXEDFILEINFO))
         return 0;
     const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(root);
     return (uint64_t{fixed->dwFileVersionMS} << 32) | fixed->dwFileVersionLS;
@@ -76,22 +80,23 @@ BOOL CALLBACK readThroughUser(HANDLE, DWORD64 address, PVOID buffer, DWORD size,
 
 }  // namespace
 
-// The library and the functions the walk takes from it.
+// The library and the functions the walk takes from it: the wide forms,
+// since a module's folder may have any name.
 struct DbgHelp {
     HMODULE module = nullptr;
-    decltype(&::SymInitialize) SymInitialize = nullptr;
+    decltype(&::SymInitializeW) SymInitialize = nullptr;
     decltype(&::SymCleanup) SymCleanup = nullptr;
     decltype(&::SymGetOptions) SymGetOptions = nullptr;
     decltype(&::SymSetOptions) SymSetOptions = nullptr;
-    decltype(&::SymGetSearchPath) SymGetSearchPath = nullptr;  // optional
-    decltype(&::SymLoadModule64) SymLoadModule64 = nullptr;
-    decltype(&::SymGetModuleInfo64) SymGetModuleInfo64 = nullptr;
+    decltype(&::SymGetSearchPathW) SymGetSearchPath = nullptr;  // optional
+    decltype(&::SymLoadModuleExW) SymLoadModule = nullptr;
+    decltype(&::SymGetModuleInfoW64) SymGetModuleInfo64 = nullptr;
     decltype(&::StackWalk64) StackWalk64 = nullptr;
     decltype(&::SymFunctionTableAccess64) SymFunctionTableAccess64 = nullptr;
     decltype(&::SymGetModuleBase64) SymGetModuleBase64 = nullptr;
-    decltype(&::SymFromAddr) SymFromAddr = nullptr;
-    decltype(&::SymGetLineFromAddr64) SymGetLineFromAddr64 = nullptr;  // optional
-    decltype(&::UnDecorateSymbolName) UnDecorateSymbolName = nullptr;
+    decltype(&::SymFromAddrW) SymFromAddr = nullptr;
+    decltype(&::SymGetLineFromAddrW64) SymGetLineFromAddr64 = nullptr;  // optional
+    decltype(&::UnDecorateSymbolNameW) UnDecorateSymbolName = nullptr;
     bool initialized = false;
 
     template <typename Function>
@@ -103,23 +108,23 @@ struct DbgHelp {
     // False when the library or a needed function is missing.
     bool load()
     {
-        module = LoadLibraryA("dbghelp.dll");
+        module = LoadLibraryW(L"dbghelp.dll");
         if (module == nullptr)
             return false;
-        find(SymInitialize, "SymInitialize");
+        find(SymInitialize, "SymInitializeW");
         find(SymCleanup, "SymCleanup");
         find(SymGetOptions, "SymGetOptions");
         find(SymSetOptions, "SymSetOptions");
-        find(SymGetSearchPath, "SymGetSearchPath");
-        find(SymLoadModule64, "SymLoadModule64");
-        find(SymGetModuleInfo64, "SymGetModuleInfo64");
+        find(SymGetSearchPath, "SymGetSearchPathW");
+        find(SymLoadModule, "SymLoadModuleExW");
+        find(SymGetModuleInfo64, "SymGetModuleInfoW64");
         find(StackWalk64, "StackWalk64");
         find(SymFunctionTableAccess64, "SymFunctionTableAccess64");
         find(SymGetModuleBase64, "SymGetModuleBase64");
-        find(SymFromAddr, "SymFromAddr");
-        find(SymGetLineFromAddr64, "SymGetLineFromAddr64");
-        find(UnDecorateSymbolName, "UnDecorateSymbolName");
-        return SymInitialize && SymCleanup && SymGetOptions && SymSetOptions && SymLoadModule64
+        find(SymFromAddr, "SymFromAddrW");
+        find(SymGetLineFromAddr64, "SymGetLineFromAddrW64");
+        find(UnDecorateSymbolName, "UnDecorateSymbolNameW");
+        return SymInitialize && SymCleanup && SymGetOptions && SymSetOptions && SymLoadModule
                && SymGetModuleInfo64 && StackWalk64 && SymFunctionTableAccess64
                && SymGetModuleBase64 && SymFromAddr && UnDecorateSymbolName;
     }
@@ -156,24 +161,23 @@ bool StackWalker::setUp()
         return false;
     }
     DbgHelp &help = *dbghelp_;
-    if (help.SymInitialize(process_, path.c_str(), FALSE))
+    if (help.SymInitialize(process_, widened(path).c_str(), FALSE))
         help.initialized = true;
     else
         onLibraryError("SymInitialize", static_cast<int>(GetLastError()), 0);
     const DWORD symbolOptions = help.SymGetOptions() | AddedSymbolOptions;
     help.SymSetOptions(symbolOptions);
 
-    char searchPath[ValueSize] = "";
-    if (help.SymGetSearchPath != nullptr
-        && !help.SymGetSearchPath(process_, searchPath, sizeof searchPath)) {
+    wchar_t searchPath[ValueSize] = L"";
+    if (help.SymGetSearchPath != nullptr && !help.SymGetSearchPath(process_, searchPath, ValueSize)) {
         onLibraryError("SymGetSearchPath", static_cast<int>(GetLastError()), 0);
-        searchPath[0] = '\0';
+        searchPath[0] = L'\0';
     }
-    char userName[ValueSize] = "";
-    DWORD userNameSize = sizeof userName;
-    if (!GetUserNameA(userName, &userNameSize))
-        userName[0] = '\0';
-    onSymbolSetup(searchPath, symbolOptions, userName);
+    wchar_t userName[ValueSize] = L"";
+    DWORD userNameSize = ValueSize;
+    if (!GetUserNameW(userName, &userNameSize))
+        userName[0] = L'\0';
+    onSymbolSetup(narrowed(searchPath).c_str(), symbolOptions, narrowed(userName).c_str());
     reportModules();
     return true;
 }
@@ -184,25 +188,25 @@ void StackWalker::reportModules()
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId_);
     if (snapshot == INVALID_HANDLE_VALUE)
         return;
-    MODULEENTRY32 entry{};
+    MODULEENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
+    for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry)) {
         const auto base = reinterpret_cast<uintptr_t>(entry.modBaseAddr);
         int result = 0;
-        if (help.SymLoadModule64(process_, nullptr, entry.szExePath, entry.szModule, base,
-                                 entry.modBaseSize)
+        if (help.SymLoadModule(process_, nullptr, entry.szExePath, entry.szModule, base, entry.modBaseSize,
+                               nullptr, 0)
             == 0)
             result = static_cast<int>(GetLastError());
+        const std::string path = narrowed(entry.szExePath);
         uint64_t version = 0;
         if (options_ & RetrieveFileVersion)
-            version = versionReader_ != nullptr ? versionReader_(entry.szExePath)
-                                                : resourceVersion(entry.szExePath);
-        IMAGEHLP_MODULE64 info{};
+            version = versionReader_ != nullptr ? versionReader_(path.c_str()) : resourceVersion(entry.szExePath);
+        IMAGEHLP_MODULEW64 info{};
         info.SizeOfStruct = sizeof info;
         const bool known = help.SymGetModuleInfo64(process_, base, &info);
-        onModuleLoaded(entry.szExePath, entry.szModule, base, entry.modBaseSize, result,
+        onModuleLoaded(path.c_str(), narrowed(entry.szModule).c_str(), base, entry.modBaseSize, result,
                        known ? symbolTypeName(info.SymType) : "-unknown-",
-                       known ? info.LoadedImageName : "", version);
+                       known ? narrowed(info.LoadedImageName).c_str() : "", version);
     }
     CloseHandle(snapshot);
 }
@@ -210,36 +214,47 @@ void StackWalker::reportModules()
 void StackWalker::nameFromDbgHelp(uint64_t pc, CallstackEntry &entry)
 {
     DbgHelp &help = *dbghelp_;
-    alignas(SYMBOL_INFO) char symbolBuffer[sizeof(SYMBOL_INFO) + MaxNameLength];
-    auto *symbol = reinterpret_cast<SYMBOL_INFO *>(symbolBuffer);
-    *symbol = SYMBOL_INFO{};
-    symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+    alignas(SYMBOL_INFOW) char symbolBuffer[sizeof(SYMBOL_INFOW) + MaxNameLength * sizeof(wchar_t)];
+    auto *symbol = reinterpret_cast<SYMBOL_INFOW *>(symbolBuffer);
+    *symbol = SYMBOL_INFOW{};
+    symbol->SizeOfStruct = sizeof(SYMBOL_INFOW);
     symbol->MaxNameLen = MaxNameLength;
     DWORD64 displacement = 0;
     if (help.SymFromAddr(process_, pc, &displacement, symbol)) {
-        entry.name = symbol->Name;
-        char undecorated[MaxNameLength];
-        if (help.UnDecorateSymbolName(symbol->Name, undecorated, MaxNameLength,
-                                      UNDNAME_COMPLETE) != 0
-            && entry.name != undecorated)
-            entry.undecoratedName = undecorated;
+        entry.name = narrowed(symbol->Name);
+        wchar_t undecorated[MaxNameLength];
+        if (help.UnDecorateSymbolName(symbol->Name, undecorated, MaxNameLength, UNDNAME_COMPLETE) != 0
+            && std::wcscmp(symbol->Name, undecorated) != 0)
+            entry.undecoratedName = narrowed(undecorated);
         else
-            entry.undecoratedName = demangled(symbol->Name);
+            entry.undecoratedName = demangled(entry.name.c_str());
     } else {
         onLibraryError("SymGetSymFromAddr64", static_cast<int>(GetLastError()),
                        static_cast<uintptr_t>(pc));
     }
 }
 
+void StackWalker::nameFromExports(uint64_t base, uint64_t pc, CallstackEntry &entry)
+{
+    const ExportedName exported = exportedNameAt(base, pc);
+    if (exported.name.empty())
+        return;
+    entry.name = exported.name;
+    const std::string readable = demangled(exported.name.c_str());
+    char offset[24];
+    std::snprintf(offset, sizeof offset, " + 0x%llx", static_cast<unsigned long long>(exported.offset));
+    entry.undecoratedName = (readable.empty() ? exported.name : readable) + offset;
+}
+
 void StackWalker::lineFromDbgHelp(uint64_t pc, CallstackEntry &entry)
 {
     DbgHelp &help = *dbghelp_;
     if (help.SymGetLineFromAddr64 != nullptr) {
-        IMAGEHLP_LINE64 line{};
+        IMAGEHLP_LINEW64 line{};
         line.SizeOfStruct = sizeof line;
         DWORD lineDisplacement = 0;
         if (help.SymGetLineFromAddr64(process_, pc, &lineDisplacement, &line)) {
-            entry.lineFileName = line.FileName != nullptr ? line.FileName : "";
+            entry.lineFileName = line.FileName != nullptr ? narrowed(line.FileName) : "";
             entry.lineNumber = static_cast<int>(line.LineNumber);
         } else {
             onLibraryError("SymGetLineFromAddr64", static_cast<int>(GetLastError()),
@@ -253,11 +268,11 @@ const SymbolFile *StackWalker::symbolFile(uint64_t base)
     auto found = symbolFiles_.find(base);
     if (found == symbolFiles_.end()) {
         std::unique_ptr<SymbolFile> file;
-        char path[MAX_PATH];
-        const DWORD length = GetModuleFileNameA(reinterpret_cast<HMODULE>(base), path, sizeof path);
-        if (length > 0 && length < sizeof path) {
+        wchar_t path[ValueSize];
+        const DWORD length = GetModuleFileNameW(reinterpret_cast<HMODULE>(base), path, ValueSize);
+        if (length > 0 && length < ValueSize) {
             file = std::make_unique<SymbolFile>();
-            if (!file->load(std::string(path, length) + SymbolFileSuffix))
+            if (!file->load(std::wstring(path, length) + SymbolFileSuffix))
                 file.reset();
         }
         found = symbolFiles_.emplace(base, std::move(file)).first;
@@ -306,11 +321,11 @@ void StackWalker::showCallstack(HANDLE thread, const CONTEXT *context,
             // A module shipped without debug information has its symbol file
             // beside it, read first; dbghelp names the rest.
             const SymbolFile *own = nullptr;
-            IMAGEHLP_MODULE64 module{};
+            IMAGEHLP_MODULEW64 module{};
             module.SizeOfStruct = sizeof module;
             const bool moduleKnown = help.SymGetModuleInfo64(process_, pc, &module);
             if (moduleKnown)
-                entry.moduleName = module.ModuleName;
+                entry.moduleName = narrowed(module.ModuleName);
             else
                 onLibraryError("SymGetModuleInfo64", static_cast<int>(GetLastError()),
                                static_cast<uintptr_t>(pc));
@@ -323,6 +338,9 @@ void StackWalker::showCallstack(HANDLE thread, const CONTEXT *context,
             } else {
                 nameFromDbgHelp(pc, entry);
             }
+            // Also where dbghelp took debug information it could not use.
+            if (entry.name.empty() && moduleKnown)
+                nameFromExports(module.BaseOfImage, pc, entry);
             if (place.line != 0) {
                 entry.lineFileName = place.file;
                 entry.lineNumber = place.line;

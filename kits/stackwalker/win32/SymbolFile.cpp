@@ -2,6 +2,7 @@
 #include "SymbolFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,9 +21,10 @@ auto lastAtOrBefore(const Entries &entries, uint64_t address)
 
 }  // namespace
 
-bool SymbolFile::load(const std::string &path)
+bool SymbolFile::load(const std::wstring &path)
 {
-    std::ifstream in(path);
+    // Opened by its wide name, whatever the folder is called.
+    std::ifstream in{std::filesystem::path(path)};
     std::string text;
     if (!std::getline(in, text) || text != Signature)
         return false;

@@ -12,7 +12,7 @@
 class SymbolFile {
 public:
     // False when the file is missing or is no symbol file.
-    bool load(const std::string &path);
+    bool load(const std::wstring &path);
 
     // The place of an address relative to the module's base: the function
     // (mangled as in the object files; empty when none holds it) and the

@@ -2,6 +2,7 @@
 // Runs in normal context and inside a crash report.
 
 #include "SymbolSearchPathPlatform.h"
+#include "kits/files/WideText.h"
 
 #include <windows.h>
 
@@ -12,18 +13,18 @@ const char SymbolServer[] = "https://msdl.microsoft.com/download/symbols";
 
 std::string currentDirectory()
 {
-    char cwd[ValueLimit + 1];
-    const DWORD length = GetCurrentDirectoryA(sizeof cwd, cwd);
-    if (length == 0 || length >= sizeof cwd)
+    wchar_t cwd[ValueLimit + 1];
+    const DWORD length = GetCurrentDirectoryW(ValueLimit + 1, cwd);
+    if (length == 0 || length > ValueLimit)
         return {};
-    return std::string(cwd, length);
+    return narrowed(std::wstring_view(cwd, length));
 }
 
 std::string programFile(pid_t /* only this process on Windows */)
 {
-    char buffer[ValueLimit + 1];
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    if (length == 0 || length >= sizeof buffer)
+    wchar_t buffer[ValueLimit + 1];
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, ValueLimit + 1);
+    if (length == 0 || length > ValueLimit)
         return {};
-    return std::string(buffer, length);
+    return narrowed(std::wstring_view(buffer, length));
 }

@@ -9,8 +9,10 @@
 #     close's question answered Yes, the run's summary lines in the log,
 #     exit code 0.
 #   WindowUnderWine.sh WINE_RUN WINE_PREFIX PROGRAM DEVICE_LIBRARY crash MODE SOURCE MARKER FUNCTION
-#     On the crashing device library (HUDAQ_CRASH=MODE): the program ends as
-#     an access violation ends it, its log's crash report names FUNCTION at
+#     On the crashing device library (HUDAQ_CRASH=MODE): the crash notice
+#     shows while the report is written, the main window is hidden, the
+#     program ends as an access violation ends it, the notice then says the
+#     report is written, and its log's crash report names FUNCTION at
 #     the line of SOURCE marked "crash line: MARKER" (at any line of it when
 #     MARKER is empty), and the minidump it names beside the log starts with
 #     its signature.
@@ -128,7 +130,12 @@ case $what in
     ;;
   crash)
     source=$2 marker=$3 function=$4
+    # The notice's titles; the first may have gone by on a fast machine.
+    await "$bound" "crash notice" shown '^Quorvel stopped: '
+    hidden() { ! shown "$main"; }
+    await "$bound" "main window hidden" hidden
     ended_status "$crash_bound"
+    await "$bound" "crash notice of the written report" shown '^Quorvel stopped: crash report written$'
     [ "$status" -eq "$access_violation_status" ] || fail "exit status $status"
     line='[0-9]*'
     if [ -n "$marker" ]; then
@@ -138,8 +145,14 @@ case $what in
     # The file as the debug information names it: with or without its folder.
     frame="^F .*  CALL STACK \\([^ ]*[/\\]\\)\\{0,1\\}$(basename "$source") ($line): .*$function"
     grep -q -- "$frame" "$log" || fail "no frame of $function in $(basename "$source") ($line)"
-    [ "$(grep -c "^F .*  CALL STACK Minidump: log/Pelvar_GUI00\.dmp \.\$" "$log")" -eq 1 ] ||
-      fail "the minidump beside the log is not named once"
+    # Qt's DLLs, shipped without symbols, name their functions from their
+    # export tables: the event loop's frames between Qt Widgets' and ours.
+    grep -qi -- "CALL STACK [0-9A-F]* (qt6widgets): (filename not available): Q[A-Za-z]*::.* + 0x[0-9a-f]* \.\$" "$log" ||
+      fail "no frame of Qt Widgets named from its exports"
+    # Named as Explorer takes it: absolute, with backslashes.
+    dump=$(echo "Z:$run/log/Pelvar_GUI00.dmp" | tr / '\\' | sed 's/[.\\]/\\&/g')
+    [ "$(grep -c "^F .*  CALL STACK Minidump: $dump \.\$" "$log")" -eq 1 ] ||
+      fail "the minidump beside the log is not named once, absolute: $(grep 'Minidump' "$log")"
     [ "$(head -c 4 "$run/log/Pelvar_GUI00.dmp")" = MDMP ] || fail "the minidump does not start with MDMP"
     ;;
 esac
