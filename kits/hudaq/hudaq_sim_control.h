@@ -41,6 +41,13 @@
    the budget and the waits run on the same clock; with auto-advance such a
    test takes no real time at all.
 
+   Interrupt waits. HudaqWaitForIrq returns 1 when an interrupt is raised
+   after the call began, 0 at its time-out, and also 0 at once when the model
+   sees video stop on the last running channel (VIDEO_RUN cleared): no
+   interrupt can come after that, and a driver ends its waits then, so that
+   a program stopping its interrupt thread with the video need not sit out
+   the wait's time-out.
+
    What the model sees. The model sees register memory, not single accesses:
    it looks at the registers whenever the program calls one of the five
    functions, whenever a control function below is called, and (real clock)

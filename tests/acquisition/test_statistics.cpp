@@ -345,6 +345,28 @@ TEST_F(Statistics, FetchingOnEachInterruptFetchesEveryFrameOnItsOwnThread)
     EXPECT_EQ(stats(0, VIDEO_CONTROL_A).lastValue, videoStopWord(false));
 }
 
+TEST_F(Statistics, StoppingVideoLetsTheInterruptThreadLeaveItsWaitWithoutItsTimeOut)
+{
+    // On the manual clock without auto-advance a wait's time-out never comes:
+    // the thread can leave only because the card ended its wait at the stop.
+    setenv("HUDAQ_SIM", "clock=manual,width=64,height=48,rate1=30,rate2=0", 1);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+    ASSERT_TRUE(engine->startVideo(false, Acquisition::FetchMode::OnTimer));
+    h = engine->device;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(frame());
+
+    engine->stopVideo(false);
+    // What the card thread does within a millisecond with the real clock.
+    hudaqSimSync(h);
+    ASSERT_TRUE(engine->irqThread.waitFor(Patience)) << "the thread still waits";
+    EXPECT_TRUE(engine->end().allEnded);
+    EXPECT_EQ(engine->irqThread.exitCode(), IRQ_THREAD_STOPPED);
+    EXPECT_EQ(engine->frame0Count.load(), 3u);
+    engine.reset();
+    h = 0;  // closed by the engine
+}
+
 TEST_F(Statistics, AStartWithoutACardSaysSoInTheLog)
 {
     setenv("HUDAQ_SIM", "clock=manual,fault=nocard", 1);

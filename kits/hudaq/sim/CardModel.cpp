@@ -172,8 +172,13 @@ void CardModel::react(const RegisterWrite &write)
             prepareVideo();
             channel.start(clock_.now());
         }
-        else if (!run && channel.running())
+        else if (!run && channel.running()) {
             channel.stop();
+            if (!channels_[0].running() && !channels_[1].running()) {
+                irq_.videoStopped();
+                irqWake_.notify_all();
+            }
+        }
         break;
     }
     case DmaControl:
