@@ -12,6 +12,7 @@
 #include "SystemError.h"
 #include "ThreadStart.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,9 @@ constexpr auto BurstPause = std::chrono::milliseconds(2);
 // A pausing writer is woken once this many lines wait, so that a flood does
 // not fill the ring during the pause.
 constexpr std::size_t PauseWakeLines = LogFile::RingSlots / 5;
+
+// How often a flush looks whether the writer is done during its pause.
+constexpr auto FlushLook = std::chrono::milliseconds(1);
 
 // Lines gathered into one write at most.
 constexpr std::size_t MaxGather = 1024;
@@ -246,7 +250,7 @@ void LogFile::flushAsAtEnd() { flush(FinalFlushCount, FinalFlushPauseMs); }
 void LogFile::flush(uint32_t count, uint32_t pauseMs)
 {
     for (uint64_t round = 0; round < uint64_t{count} + 2; ++round) {
-        if (ringState.load() == Empty && !draining.load())
+        if (idle())
             return;
         // Never wait for the lock: the thread that holds it may be the one
         // this runs on, interrupted by a signal.
@@ -257,8 +261,19 @@ void LogFile::flush(uint32_t count, uint32_t pauseMs)
             if (wake)
                 wakeup.notify_one();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        // The pause ends early once everything is written: a writer done in
+        // a millisecond does not keep the end of the program for the whole
+        // pause.
+        const auto pauseEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
+        for (auto now = std::chrono::steady_clock::now(); now < pauseEnd && !idle();
+             now = std::chrono::steady_clock::now())
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(FlushLook, pauseEnd - now));
     }
+}
+
+bool LogFile::idle() const noexcept
+{
+    return ringState.load() == Empty && !draining.load();
 }
 
 bool LogFile::raiseMsgEvent() noexcept

@@ -57,7 +57,8 @@ public:
     void outputMessage(int level, const char *line) override;
 
     // Gives the writer up to count + 2 pauses of pauseMs to write out what is
-    // queued; returns as soon as nothing is queued or being written. Takes
+    // queued; returns as soon as nothing is queued or being written, also
+    // during a pause. Takes
     // no lock that it would wait for, so a signal handler may call it.
     void flush(uint32_t count, uint32_t pauseMs);
     // flush with the destructor's bound, for a process that ends without
@@ -126,6 +127,8 @@ private:
     // the lock is released: it sleeps, or it pauses with many lines waiting.
     bool raiseMsgEvent() noexcept;
     static void freeSlot(Slot &slot) noexcept;
+    // Nothing queued and nothing being written; read without the lock.
+    bool idle() const noexcept;
     // Lines between readIndex and writeIndex; under ringLock.
     std::size_t queuedLines() const noexcept;
 
