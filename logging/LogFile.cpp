@@ -37,6 +37,18 @@ constexpr std::size_t PauseWakeLines = LogFile::RingSlots / 5;
 // How often a flush looks whether the writer is done during its pause.
 constexpr auto FlushLook = std::chrono::milliseconds(1);
 
+// A producer that finds this many lines waiting gives the writer a moment
+// to take them out, instead of filling the ring while the writer waits for
+// a core: with more producers than cores a flood would otherwise lose lines
+// whenever the writer is preempted. Lines are still dropped, only when the
+// ring is full.
+constexpr std::size_t CatchUpLines = LogFile::RingSlots * 3 / 4;
+// How long such a producer waits at most. A writer that takes no line out
+// in that time is held up (a stalled disk): no producer waits for it again
+// until it takes lines out, so that a held writer costs each producer at
+// most one wait, and the ring fills and drops as before.
+constexpr auto CatchUpWait = std::chrono::milliseconds(5);
+
 // Lines gathered into one write at most.
 constexpr std::size_t MaxGather = 1024;
 
@@ -102,6 +114,7 @@ LogFile::~LogFile()
         stopEvent = true;
     }
     wakeup.notify_all();
+    caughtUpWake.notify_all();
     if (writerThread.joinable())
         writerThread.join();
     // The writer's own lines came back here until it ended; from now on no
@@ -210,7 +223,7 @@ void LogFile::queueLines(const char *const *lines, std::size_t count)
     }
     bool wake = false;
     {
-        std::lock_guard<std::mutex> guard(ringLock);
+        std::unique_lock<std::mutex> guard(ringLock);
         bool queued = false;
         for (std::size_t i = 0; i < count; ++i) {
             // A line without memory for its copy is lost like one behind a full ring.
@@ -236,8 +249,15 @@ void LogFile::queueLines(const char *const *lines, std::size_t count)
             ringState.store(next == readIndex ? Full : HoldsLines, std::memory_order_relaxed);
             queued = true;
         }
-        if (queued && active.load(std::memory_order_relaxed))
+        if (queued && active.load(std::memory_order_relaxed)) {
             wake = raiseMsgEvent();
+            if (queuedLines() >= CatchUpLines && !writerHeldUp && !onWriterThread) {
+                if (wake)
+                    wakeup.notify_one();
+                wake = false;
+                awaitCatchUp(guard);
+            }
+        }
     }
     for (std::size_t i = 0; i < count; ++i)
         delete[] heapCopies[i];
@@ -276,6 +296,17 @@ bool LogFile::idle() const noexcept
     return ringState.load() == Empty && !draining.load();
 }
 
+void LogFile::awaitCatchUp(std::unique_lock<std::mutex> &guard)
+{
+    ++producersWaiting;
+    const bool caughtUp = caughtUpWake.wait_for(guard, CatchUpWait, [this] {
+        return queuedLines() < CatchUpLines || writerHeldUp || stopEvent || !active.load(std::memory_order_relaxed);
+    });
+    --producersWaiting;
+    if (!caughtUp)
+        writerHeldUp = true;
+}
+
 bool LogFile::raiseMsgEvent() noexcept
 {
     msgEvent = true;
@@ -296,6 +327,8 @@ std::size_t LogFile::queuedLines() const noexcept
 
 void LogFile::writerMain()
 {
+    // The writer's own lines never wait for it.
+    onWriterThread = true;
     runThreadStartHook();
     bool failed = true;
     try {
@@ -585,9 +618,16 @@ void LogFile::releaseSlots(std::size_t count) noexcept
         freeSlot(lineRing[index]);
         index = (index + 1) % RingSlots;
     }
-    std::lock_guard<std::mutex> guard(ringLock);
-    readIndex = index;
-    ringState.store(readIndex == writeIndex ? Empty : HoldsLines, std::memory_order_relaxed);
+    bool waiting = false;
+    {
+        std::lock_guard<std::mutex> guard(ringLock);
+        readIndex = index;
+        ringState.store(readIndex == writeIndex ? Empty : HoldsLines, std::memory_order_relaxed);
+        writerHeldUp = false;
+        waiting = producersWaiting != 0;
+    }
+    if (waiting)
+        caughtUpWake.notify_all();
 }
 
 void LogFile::freeSlot(Slot &slot) noexcept

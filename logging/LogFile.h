@@ -126,6 +126,9 @@ private:
     // Sets MsgEvent under ringLock; true when the writer must be woken once
     // the lock is released: it sleeps, or it pauses with many lines waiting.
     bool raiseMsgEvent() noexcept;
+    // With many lines waiting, gives the writer a bounded moment to take
+    // some out; under ringLock.
+    void awaitCatchUp(std::unique_lock<std::mutex> &guard);
     static void freeSlot(Slot &slot) noexcept;
     // Nothing queued and nothing being written; read without the lock.
     bool idle() const noexcept;
@@ -154,6 +157,12 @@ private:
     bool stopEvent = false;
     WriterState writerState = Awake;
     std::condition_variable wakeup;
+    // Producers waiting for the writer to catch up, and whether it failed to
+    // within a wait (it is then not waited for until it takes lines out).
+    std::condition_variable caughtUpWake;
+    uint32_t producersWaiting = 0;
+    bool writerHeldUp = false;
+    static inline thread_local bool onWriterThread = false;
     std::unique_ptr<Configuration> pendingConfiguration;
 
     std::atomic<bool> active{false};
