@@ -85,6 +85,16 @@ void sendQuietly(LogMessage &message) noexcept
 }
 
 namespace {
+// Asks for a slot's cache lines for writing, without waiting for them.
+template <typename Slot>
+void prefetchSlot(const Slot &slot) noexcept
+{
+    constexpr std::size_t CacheLine = 64;
+    const char *bytes = reinterpret_cast<const char *>(&slot);
+    for (std::size_t at = 0; at < sizeof(Slot); at += CacheLine)
+        __builtin_prefetch(bytes + at, 1);
+}
+
 // A slot of all zero bits is empty: no text, no length.
 template <typename Slot>
 Slot *allocateRing(std::size_t slots)
@@ -249,6 +259,11 @@ void LogFile::queueLines(const char *const *lines, std::size_t count)
             ringState.store(next == readIndex ? Full : HoldsLines, std::memory_order_relaxed);
             queued = true;
         }
+        // The slot the next line goes into was last used a ring ago and has
+        // long left this core's cache: fetched now, it is there when the
+        // next line comes, which at a modest rate is after a while.
+        if (queued)
+            prefetchSlot(lineRing[writeIndex]);
         if (queued && active.load(std::memory_order_relaxed)) {
             wake = raiseMsgEvent();
             if (queuedLines() >= CatchUpLines && !writerHeldUp && !onWriterThread) {
