@@ -79,8 +79,9 @@ private:
     // fits; null when memory runs out.
     char *storageFor(std::size_t length);
 
+    // First, so that a line written past its room would show in the level.
+    char inlineLine_[InlineLineSize];
     int32_t level_;
     char *line_;
     int32_t prefixLength_;
-    char inlineLine_[InlineLineSize];
 };

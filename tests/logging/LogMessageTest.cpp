@@ -184,6 +184,8 @@ TEST_F(LogMessageTest, LinesAroundTheRoomInsideTheMessageAreKeptWholeAndCopiedWh
             ASSERT_NE(message->line(), nullptr) << lineLength;
             EXPECT_EQ(std::string(message->line()).substr(27), text + "\n") << lineLength;
         }
+        EXPECT_EQ(formatted->level(), Info) << lineLength;
+        EXPECT_EQ(finished->level(), Warning) << lineLength;
         const LogMessage copy(*formatted);
         const std::string expected = formatted->line();
         formatted.reset();
