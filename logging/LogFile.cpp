@@ -43,11 +43,13 @@ constexpr auto FlushLook = std::chrono::milliseconds(1);
 // whenever the writer is preempted. Lines are still dropped, only when the
 // ring is full.
 constexpr std::size_t CatchUpLines = LogFile::RingSlots * 3 / 4;
-// How long such a producer waits at most. A writer that takes no line out
-// in that time is held up (a stalled disk): no producer waits for it again
-// until it takes lines out, so that a held writer costs each producer at
-// most one wait, and the ring fills and drops as before.
-constexpr auto CatchUpWait = std::chrono::milliseconds(5);
+// How long such a producer waits at most: longer than a writer preempted on
+// a loaded machine, or waiting for the file system to create a file, stays
+// away (5 ms still lost lines in 3 of 20 floods). A writer that takes no
+// line out in that time is held up (a stalled disk): no producer waits for
+// it again until it takes lines out, so that a held writer costs each
+// producer at most one wait, and the ring fills and drops as before.
+constexpr auto CatchUpWait = std::chrono::milliseconds(50);
 
 // Lines gathered into one write at most.
 constexpr std::size_t MaxGather = 1024;

@@ -53,7 +53,9 @@ public:
                    uint32_t numberWidth);
 
     // Queues a copy of the line when `level` is within this target's level,
-    // and wakes the writer. Never waits for the file.
+    // and wakes the writer. Never waits for the file; behind three quarters
+    // of a ring of waiting lines it gives a writer that is taking lines out
+    // a bounded moment to catch up, and one that is held up none.
     void outputMessage(int level, const char *line) override;
 
     // Gives the writer up to count + 2 pauses of pauseMs to write out what is
