@@ -10,6 +10,7 @@
 #include "RunVerdict.h"
 
 #include <chrono>
+#include <future>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -343,6 +344,27 @@ TEST_F(Statistics, FetchingOnEachInterruptFetchesEveryFrameOnItsOwnThread)
     EXPECT_EQ(s.count(RunCounter::Repeats), 0u);
     EXPECT_EQ(s.channels[0].interrupts, 10u);
     EXPECT_EQ(stats(0, VIDEO_CONTROL_A).lastValue, videoStopWord(false));
+}
+
+TEST_F(Statistics, TheFetchLimitReachedWakesTheFrontEndThatAwaitsIt)
+{
+    setenv("HUDAQ_SIM", "clock=manual,width=64,height=48,rate2=0", 1);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+    engine->setFetchLimit(3);
+    ASSERT_TRUE(engine->startVideo(false, Acquisition::FetchMode::OnInterrupt));
+    h = engine->device;
+    ASSERT_EQ(hudaqSimSetAutoAdvance(h, 2), 0);
+    EXPECT_FALSE(engine->awaitFetchLimit(std::chrono::milliseconds(0))) << "nothing fetched yet";
+    // Frames come until the third is fetched; the awaiting ends with it,
+    // long before an hour.
+    auto frames = std::async(std::launch::async, [this] {
+        while (!engine->fetchLimitReached())
+            frame();
+    });
+    EXPECT_TRUE(engine->awaitFetchLimit(std::chrono::hours(1)));
+    frames.get();
+    EXPECT_EQ(engine->statistics().snapshot().count(RunCounter::Fetched), 3u);
+    engine->stopVideo(false);
 }
 
 TEST_F(Statistics, StoppingVideoLetsTheInterruptThreadLeaveItsWaitWithoutItsTimeOut)
