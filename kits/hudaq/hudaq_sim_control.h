@@ -216,7 +216,8 @@ typedef struct HudaqSimCounters {
     uint64_t dmaCompleted;
     uint64_t dmaRejected;    /* descriptors that failed a check */
     uint64_t dmaAborted;     /* stopped by DMA_CONTROL 0 or a new start */
-    uint64_t framesRendered; /* pictures rendered (each frame at most once) */
+    uint64_t framesRendered; /* pictures rendered (each frame at most once; on the real clock
+                                after the first transfer also frames drawn ahead) */
 } HudaqSimCounters;
 
 int hudaqSimGetCounters(HUDAQHANDLE h, HudaqSimCounters *counters);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CardModel.h"
 
+#include "TestPattern.h"
+
 #include <algorithm>
 
 namespace hudaqsim {
@@ -9,10 +11,18 @@ namespace {
 
 constexpr uint32_t MinWidth = HUDAQ_SIM_STAMP_WORDS;
 constexpr uint32_t MaxSide = 65535;
+// Writes that no library call follows (a stop of video) are seen this late.
+constexpr uint64_t RegisterWatchMs = 10;
 
 uint32_t frameFormat(uint32_t width, uint32_t height) { return width << 16 | height; }
 
 uint64_t frameBytes(const HudaqSimFrameInfo &f) { return uint64_t(f.width) * f.height * 4; }
+
+bool sameFrame(const HudaqSimFrameInfo &a, const HudaqSimFrameInfo &b)
+{
+    return a.frameId == b.frameId && a.sequence == b.sequence && a.channel == b.channel && a.width == b.width
+           && a.height == b.height && a.pattern == b.pattern && a.dualPixel == b.dualPixel && a.timeNs == b.timeNs;
+}
 
 }  // namespace
 
@@ -29,8 +39,10 @@ CardModel::CardModel(const SimConfig &config)
     frameSize(0, &width, &height);
     frames_.record(HudaqSimFrameInfo{0, 0, 1, width, height, config.pattern, 0, 0});
     setOwned(FrameFormat, frameFormat(width, height));
-    if (!clock_.manual())
+    if (!clock_.manual()) {
         thread_ = std::thread(&CardModel::cardThread, this);
+        renderer_ = std::thread(&CardModel::renderThread, this);
+    }
 }
 
 CardModel::~CardModel() { close(); }
@@ -44,8 +56,11 @@ void CardModel::close()
     }
     irqWake_.notify_all();
     cardWake_.notify_all();
+    renderWake_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    if (renderer_.joinable())
+        renderer_.join();
 }
 
 // ---- the program's side ----
@@ -106,6 +121,8 @@ void CardModel::look()
     observe();
     if (clock_.manual())
         runUntil(clock_.now());
+    else if (nextEvent() < cardWakeAt_)
+        cardWake_.notify_one();
 }
 
 uint64_t CardModel::nextEvent() const
@@ -147,7 +164,34 @@ void CardModel::cardThread()
         observe();
         const uint64_t now = clock_.now();
         runUntil(now);
-        cardWake_.wait_until(lock, clock_.steadyAt(std::min(nextEvent(), now + NsPerMs)));
+        cardWakeAt_ = std::min(nextEvent(), now + RegisterWatchMs * NsPerMs);
+        cardWake_.wait_until(lock, clock_.steadyAt(cardWakeAt_));
+        cardWakeAt_ = 0;
+    }
+}
+
+void CardModel::renderThread()
+{
+    std::vector<uint32_t> picture;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        renderWake_.wait(lock, [this] { return closed_ || aheadWanted_; });
+        if (closed_)
+            return;
+        const HudaqSimFrameInfo frame = aheadNext_;
+        aheadWanted_ = false;
+        lock.unlock();
+        const size_t words = size_t(frame.width) * frame.height;
+        if (picture.size() < words)
+            picture.resize(words);
+        renderFrame(frame, picture.data());
+        lock.lock();
+        // A frame wanted since then makes this one useless.
+        if (!aheadWanted_) {
+            ahead_.swap(picture);
+            aheadDone_ = frame;
+            aheadReady_ = true;
+        }
     }
 }
 
@@ -249,7 +293,17 @@ void CardModel::produceFrame(int channel, uint64_t due)
         return;
     }
     ++counters_.frames1;
-    const uint32_t sequence = frames_.current().info.sequence + 1;
+    const HudaqSimFrameInfo frame = channelOneFrame(frames_.current().info.sequence + 1, due);
+    setOwned(FrameFormat, frameFormat(frame.width, frame.height));
+    setOwned(FrameId, frame.frameId);
+    frames_.record(frame);
+    raise(CardFrameCh1);
+    if (renderAhead_)
+        useRenderedAhead();
+}
+
+HudaqSimFrameInfo CardModel::channelOneFrame(uint32_t sequence, uint64_t due) const
+{
     uint32_t id = sequence;
     if (faults_ & HUDAQ_SIM_FAULT_STUCKID)
         id = regs_.value(FrameId);
@@ -257,11 +311,25 @@ void CardModel::produceFrame(int channel, uint64_t due)
         id = 0xFFFF0000u | (sequence & 0xFFFF);
     uint32_t width = 0, height = 0;
     frameSize(sequence, &width, &height);
-    setOwned(FrameFormat, frameFormat(width, height));
-    setOwned(FrameId, id);
-    const bool dual = regs_.value(VideoControlA) & CardDualPixel;
-    frames_.record({id, sequence, 1, width, height, config_.pattern, dual, int64_t(due)});
-    raise(CardFrameCh1);
+    const uint32_t dual = regs_.value(VideoControlA) & CardDualPixel ? 1 : 0;
+    return {id, sequence, 1, width, height, config_.pattern, dual, int64_t(due)};
+}
+
+void CardModel::useRenderedAhead()
+{
+    const RecordedFrame &current = frames_.current();
+    // Drawn for what the card then expected: a fault or a setting changed
+    // since leaves it to be drawn when a transfer takes it.
+    if (aheadReady_ && sameFrame(aheadDone_, current.info))
+        frames_.adopt(current, ahead_, dmaFrame_.serial);
+    aheadReady_ = false;
+    const HudaqSimFrameInfo next = channelOneFrame(current.info.sequence + 1, channels_[0].nextDue());
+    // A frame larger than the buffer is never transferred.
+    if (next.timeNs == int64_t(Never) || frameBytes(next) > dma_.size())
+        return;
+    aheadNext_ = next;
+    aheadWanted_ = true;
+    renderWake_.notify_one();
 }
 
 void CardModel::raise(uint32_t bits)
@@ -302,6 +370,7 @@ void CardModel::startDma()
     updateOwned(DmaStatus, HUDAQ_SIM_DMA_STATUS_DONE | HUDAQ_SIM_DMA_STATUS_ERROR, HUDAQ_SIM_DMA_STATUS_BUSY);
     const RecordedFrame *named = frames_.find(dma_.request().frameId);
     dmaFrame_ = named ? *named : frames_.current();
+    renderAhead_ = !clock_.manual();
     if (faults_ & HUDAQ_SIM_FAULT_DMAHANG)
         return;
     if (faults_ & HUDAQ_SIM_FAULT_DMALATE) {
