@@ -214,7 +214,8 @@ TEST_F(Dma, StopEndsARunningTransferWithoutWriting)
 // On the real clock, once transfers are asked for, the card draws the next
 // frame ahead for what it then expects. A setting or fault changed in the
 // meantime makes another frame: every transfer still gives the picture of
-// the frame it took.
+// the frame it took. (Not under stuckid: a frame of the same identifier can
+// come during a transfer, and the card's frame record then names that one.)
 TEST_F(Dma, FramesDrawnAheadArePicturesOfTheFramesTransferred)
 {
     ASSERT_NO_FATAL_FAILURE(open("clock=real,width=96,height=40,rate1=100,rate2=0,resizeevery=3"));
@@ -231,8 +232,8 @@ TEST_F(Dma, FramesDrawnAheadArePicturesOfTheFramesTransferred)
         {"sizes that change", false, HUDAQ_SIM_FAULT_RESIZE},
         {"sizes still changing", false, HUDAQ_SIM_FAULT_RESIZE},
         {"sizes still changing, dual pixel", true, HUDAQ_SIM_FAULT_RESIZE},
-        {"identifier stuck", false, HUDAQ_SIM_FAULT_STUCKID},
         {"no fault", false, 0},
+        {"no fault, dual pixel", true, 0},
     };
     startVideo();
     for (const auto &step : steps) {
