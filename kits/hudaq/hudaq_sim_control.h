@@ -29,8 +29,10 @@
    find no card.
 
    Time. With clock=real the card runs on the steady clock: a card thread
-   produces frames at their due times and notices register writes within a
-   millisecond. With clock=manual time stands still until a test moves it
+   produces frames at their due times, acts on register writes at the next
+   call into the library (a transfer started then completes at its time),
+   and notices writes that no call follows within 10 ms. Once a transfer has
+   been asked for, the card draws the next frame ahead of its time. With clock=manual time stands still until a test moves it
    (hudaqSimAdvance, hudaqSimAdvanceFrames) or, in auto-advance mode, until
    the given number of threads all wait in HudaqWaitForIrq; the time-outs of
    HudaqWaitForIrq are measured on the same clock, so a blocked wait returns
@@ -51,7 +53,7 @@
    What the model sees. The model sees register memory, not single accesses:
    it looks at the registers whenever the program calls one of the five
    functions, whenever a control function below is called, and (real clock)
-   once a millisecond. What it reports is what it found there: a "write" is a
+   every 10 ms. What it reports is what it found there: a "write" is a
    value that differs from what the register held at the previous look. The
    acknowledge registers (IRQ_ACK, VIDEO_IRQ_ACK) read back as 0 after each
    look, so each acknowledge seen counts once. Where a test must see every
