@@ -32,7 +32,8 @@
    produces frames at their due times, acts on register writes at the next
    call into the library (a transfer started then completes at its time),
    and notices writes that no call follows within 10 ms. Once a transfer has
-   been asked for, the card draws the next frame ahead of its time. With clock=manual time stands still until a test moves it
+   been asked for, the card draws the next frame ahead of its time. With
+   clock=manual time stands still until a test moves it
    (hudaqSimAdvance, hudaqSimAdvanceFrames) or, in auto-advance mode, until
    the given number of threads all wait in HudaqWaitForIrq; the time-outs of
    HudaqWaitForIrq are measured on the same clock, so a blocked wait returns
