@@ -10,7 +10,7 @@ namespace {
 
 // Frames of this many words or more are summed on several cores: one core
 // reads memory far slower than a card's bus writes it.
-constexpr uint64_t WideFrameWords = uint64_t(1) << 21;  // 8 MiB of pixels
+constexpr uint64_t WideFrameWords = uint64_t(1) << 20;  // 4 MiB of pixels
 constexpr unsigned MaxParts = 4;
 
 unsigned partsFor(uint32_t width, uint32_t height)

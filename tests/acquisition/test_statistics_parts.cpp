@@ -73,13 +73,13 @@ TEST(FrameVerification, TellsEveryKindOfFrameApart)
     EXPECT_EQ(verifyFrame(pixels.data(), W, H - 1, Id).check, FrameCheck::Torn);
 }
 
-// A frame of 2^21 pixels or more is summed in parts on several cores; one
+// A frame of 2^20 pixels or more is summed in parts on several cores; one
 // row less is summed on one. A change in any part, or rows swapped between
 // parts, is found either way.
 TEST(FrameVerification, WideFramesSummedInPartsGiveTheSameResult)
 {
     constexpr uint32_t Wide = 2048;
-    for (const uint32_t height : {1023u, 1024u, 1537u}) {
+    for (const uint32_t height : {511u, 512u, 769u}) {
         SCOPED_TRACE(height);
         const size_t words = size_t(Wide) * height;
         const struct {
