@@ -89,8 +89,10 @@ void Acquisition::expectRate(std::optional<double> fps)
 
 bool Acquisition::startInterruptThread(std::function<void()> atStart)
 {
+    // A thread told to stop leaves within one wait: waited for, rather than
+    // kept as if it still counted.
     if (irqThread.isSet())
-        irqThread.waitFor(IrqThreadEndCheck);
+        irqThread.waitFor(stopIrqThread ? IrqThreadEndBound : IrqThreadEndCheck);
     if (irqThread.isSet())
         return true;
     stopIrqThread = false;
@@ -131,6 +133,9 @@ bool Acquisition::startVideo(bool dualPixel, FetchMode mode, std::function<void(
 EngineEnd Acquisition::stopVideo(bool dualPixel)
 {
     const EngineEnd fetchEnd = stopFetching();
+    // Told before the stop word: a card that ends its waits when video stops
+    // then lets the thread leave at once, not after its wait's time-out.
+    stopIrqThread = true;
     writeVideoControl(videoStopWord(dualPixel));
     endRun();
     return fetchEnd;
@@ -164,10 +169,20 @@ void Acquisition::fetchLoop(uint32_t seen)
         if (frame.toStore && storing_.load(std::memory_order_relaxed))
             storeFrame(frame);
         if (frame.pixels && fetchLimit_ != 0 && ++fetched >= fetchLimit_) {
-            fetchLimitReached_.store(true, std::memory_order_release);
+            {
+                const std::lock_guard lock(fetchLimitLock_);
+                fetchLimitReached_.store(true, std::memory_order_release);
+            }
+            fetchLimitWake_.notify_all();
             break;
         }
     }
+}
+
+bool Acquisition::awaitFetchLimit(std::chrono::milliseconds within)
+{
+    std::unique_lock lock(fetchLimitLock_);
+    return fetchLimitWake_.wait_for(lock, within, [this] { return fetchLimitReached(); });
 }
 
 PolledFrame Acquisition::pollFrame()

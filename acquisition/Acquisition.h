@@ -18,9 +18,12 @@
 #include "hudaq.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class Acquisition {
@@ -62,8 +65,10 @@ public:
     // Card, start word, run, interrupt thread and, for OnInterrupt, the fetch
     // thread. False when there is no card; nothing else is then done.
     bool startVideo(bool dualPixel, FetchMode mode, std::function<void()> threadSetup = {});
-    // Ends the fetch thread (after its poll under way), writes the stop word
-    // and ends the run. A fetch thread that is not back within
+    // Ends the fetch thread (after its poll under way), tells the interrupt
+    // thread to stop, writes the stop word and ends the run; end() then
+    // waits for the interrupt thread, which a card that ends its waits when
+    // video stops has let go already. A fetch thread that is not back within
     // IrqThreadEndBound is left running, logged at level 2 (E) with the
     // library call it is inside, and named in the result; the engine must
     // then not be destroyed (the thread still uses it): the front end
@@ -76,6 +81,10 @@ public:
     // (0: no limit), so that a run of N frames is exactly N.
     void setFetchLimit(uint64_t frames) { fetchLimit_ = frames; }
     bool fetchLimitReached() const { return fetchLimitReached_.load(std::memory_order_acquire); }
+    // Waits until the fetch limit is reached or `within` has passed; true
+    // when it is reached. A front end's loop that would otherwise pause ends
+    // its run at the last frame.
+    bool awaitFetchLimit(std::chrono::milliseconds within);
     // Receives a row per poll of each run (the per-frame record); set while
     // no frame is being fetched.
     void setFrameRecordSink(FrameRecordSink *sink) { statistics_.setRecordSink(sink); }
@@ -126,5 +135,7 @@ private:
     std::atomic<bool> storing_{false};
     uint64_t fetchLimit_ = 0;
     std::atomic<bool> fetchLimitReached_{false};
+    std::mutex fetchLimitLock_;
+    std::condition_variable fetchLimitWake_;
     bool ended_ = false;
 };

@@ -24,6 +24,7 @@
 #include "logging/LogFile.h"
 #include "logging/LogMessage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -42,7 +43,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto ReportInterval = 1s;
-// How soon the loop notices a stop signal or the frame count reached.
+// How soon the loop notices a stop signal; the frame count reached and the
+// duration end a pause at once.
 constexpr auto LoopPause = 50ms;
 
 struct Outputs {
@@ -354,7 +356,11 @@ RunEnding runUntilEnd(const CheckOptions &options, Acquisition &acquisition, Out
         // Pushes go on the lab's own thread: this loop never waits for them.
         if (outputs.lab.due())
             outputs.lab.update(acquisition.statistics().snapshot());
-        std::this_thread::sleep_for(LoopPause);
+        // The pause ends at the last frame, or at the run's duration.
+        if (options.frames)
+            acquisition.awaitFetchLimit(LoopPause);
+        else
+            std::this_thread::sleep_until(std::min(Clock::now() + LoopPause, start + options.duration));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "SystemError.h"
 #include "ThreadStart.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,23 @@ constexpr auto BurstPause = std::chrono::milliseconds(2);
 // A pausing writer is woken once this many lines wait, so that a flood does
 // not fill the ring during the pause.
 constexpr std::size_t PauseWakeLines = LogFile::RingSlots / 5;
+
+// How often a flush looks whether the writer is done during its pause.
+constexpr auto FlushLook = std::chrono::milliseconds(1);
+
+// A producer that finds this many lines waiting gives the writer a moment
+// to take them out, instead of filling the ring while the writer waits for
+// a core: with more producers than cores a flood would otherwise lose lines
+// whenever the writer is preempted. Lines are still dropped, only when the
+// ring is full.
+constexpr std::size_t CatchUpLines = LogFile::RingSlots * 3 / 4;
+// How long such a producer waits at most: longer than a writer preempted on
+// a loaded machine, or waiting for the file system to create a file, stays
+// away (5 ms still lost lines in 3 of 20 floods). A writer that takes no
+// line out in that time is held up (a stalled disk): no producer waits for
+// it again until it takes lines out, so that a held writer costs each
+// producer at most one wait, and the ring fills and drops as before.
+constexpr auto CatchUpWait = std::chrono::milliseconds(50);
 
 // Lines gathered into one write at most.
 constexpr std::size_t MaxGather = 1024;
@@ -69,6 +87,16 @@ void sendQuietly(LogMessage &message) noexcept
 }
 
 namespace {
+// Asks for a slot's cache lines for writing, without waiting for them.
+template <typename Slot>
+void prefetchSlot(const Slot &slot) noexcept
+{
+    constexpr std::size_t CacheLine = 64;
+    const char *bytes = reinterpret_cast<const char *>(&slot);
+    for (std::size_t at = 0; at < sizeof(Slot); at += CacheLine)
+        __builtin_prefetch(bytes + at, 1);
+}
+
 // A slot of all zero bits is empty: no text, no length.
 template <typename Slot>
 Slot *allocateRing(std::size_t slots)
@@ -98,6 +126,7 @@ LogFile::~LogFile()
         stopEvent = true;
     }
     wakeup.notify_all();
+    caughtUpWake.notify_all();
     if (writerThread.joinable())
         writerThread.join();
     // The writer's own lines came back here until it ended; from now on no
@@ -206,7 +235,7 @@ void LogFile::queueLines(const char *const *lines, std::size_t count)
     }
     bool wake = false;
     {
-        std::lock_guard<std::mutex> guard(ringLock);
+        std::unique_lock<std::mutex> guard(ringLock);
         bool queued = false;
         for (std::size_t i = 0; i < count; ++i) {
             // A line without memory for its copy is lost like one behind a full ring.
@@ -232,8 +261,20 @@ void LogFile::queueLines(const char *const *lines, std::size_t count)
             ringState.store(next == readIndex ? Full : HoldsLines, std::memory_order_relaxed);
             queued = true;
         }
-        if (queued && active.load(std::memory_order_relaxed))
+        // The slot the next line goes into was last used a ring ago and has
+        // long left this core's cache: fetched now, it is there when the
+        // next line comes, which at a modest rate is after a while.
+        if (queued)
+            prefetchSlot(lineRing[writeIndex]);
+        if (queued && active.load(std::memory_order_relaxed)) {
             wake = raiseMsgEvent();
+            if (queuedLines() >= CatchUpLines && !writerHeldUp && !onWriterThread) {
+                if (wake)
+                    wakeup.notify_one();
+                wake = false;
+                awaitCatchUp(guard);
+            }
+        }
     }
     for (std::size_t i = 0; i < count; ++i)
         delete[] heapCopies[i];
@@ -246,7 +287,7 @@ void LogFile::flushAsAtEnd() { flush(FinalFlushCount, FinalFlushPauseMs); }
 void LogFile::flush(uint32_t count, uint32_t pauseMs)
 {
     for (uint64_t round = 0; round < uint64_t{count} + 2; ++round) {
-        if (ringState.load() == Empty && !draining.load())
+        if (idle())
             return;
         // Never wait for the lock: the thread that holds it may be the one
         // this runs on, interrupted by a signal.
@@ -257,8 +298,30 @@ void LogFile::flush(uint32_t count, uint32_t pauseMs)
             if (wake)
                 wakeup.notify_one();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        // The pause ends early once everything is written: a writer done in
+        // a millisecond does not keep the end of the program for the whole
+        // pause.
+        const auto pauseEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
+        for (auto now = std::chrono::steady_clock::now(); now < pauseEnd && !idle();
+             now = std::chrono::steady_clock::now())
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(FlushLook, pauseEnd - now));
     }
+}
+
+bool LogFile::idle() const noexcept
+{
+    return ringState.load() == Empty && !draining.load();
+}
+
+void LogFile::awaitCatchUp(std::unique_lock<std::mutex> &guard)
+{
+    ++producersWaiting;
+    const bool caughtUp = caughtUpWake.wait_for(guard, CatchUpWait, [this] {
+        return queuedLines() < CatchUpLines || writerHeldUp || stopEvent || !active.load(std::memory_order_relaxed);
+    });
+    --producersWaiting;
+    if (!caughtUp)
+        writerHeldUp = true;
 }
 
 bool LogFile::raiseMsgEvent() noexcept
@@ -281,6 +344,8 @@ std::size_t LogFile::queuedLines() const noexcept
 
 void LogFile::writerMain()
 {
+    // The writer's own lines never wait for it.
+    onWriterThread = true;
     runThreadStartHook();
     bool failed = true;
     try {
@@ -571,9 +636,16 @@ void LogFile::releaseSlots(std::size_t count) noexcept
         freeSlot(lineRing[index]);
         index = (index + 1) % RingSlots;
     }
-    std::lock_guard<std::mutex> guard(ringLock);
-    readIndex = index;
-    ringState.store(readIndex == writeIndex ? Empty : HoldsLines, std::memory_order_relaxed);
+    bool waiting = false;
+    {
+        std::lock_guard<std::mutex> guard(ringLock);
+        readIndex = index;
+        ringState.store(readIndex == writeIndex ? Empty : HoldsLines, std::memory_order_relaxed);
+        writerHeldUp = false;
+        waiting = producersWaiting != 0;
+    }
+    if (waiting)
+        caughtUpWake.notify_all();
 }
 
 void LogFile::freeSlot(Slot &slot) noexcept

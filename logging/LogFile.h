@@ -53,11 +53,14 @@ public:
                    uint32_t numberWidth);
 
     // Queues a copy of the line when `level` is within this target's level,
-    // and wakes the writer. Never waits for the file.
+    // and wakes the writer. Never waits for the file; behind three quarters
+    // of a ring of waiting lines it gives a writer that is taking lines out
+    // a bounded moment to catch up, and one that is held up none.
     void outputMessage(int level, const char *line) override;
 
     // Gives the writer up to count + 2 pauses of pauseMs to write out what is
-    // queued; returns as soon as nothing is queued or being written. Takes
+    // queued; returns as soon as nothing is queued or being written, also
+    // during a pause. Takes
     // no lock that it would wait for, so a signal handler may call it.
     void flush(uint32_t count, uint32_t pauseMs);
     // flush with the destructor's bound, for a process that ends without
@@ -129,7 +132,12 @@ private:
     // Sets MsgEvent under ringLock; true when the writer must be woken once
     // the lock is released: it sleeps, or it pauses with many lines waiting.
     bool raiseMsgEvent() noexcept;
+    // With many lines waiting, gives the writer a bounded moment to take
+    // some out; under ringLock.
+    void awaitCatchUp(std::unique_lock<std::mutex> &guard);
     static void freeSlot(Slot &slot) noexcept;
+    // Nothing queued and nothing being written; read without the lock.
+    bool idle() const noexcept;
     // Lines between readIndex and writeIndex; under ringLock.
     std::size_t queuedLines() const noexcept;
 
@@ -155,6 +163,12 @@ private:
     bool stopEvent = false;
     WriterState writerState = Awake;
     std::condition_variable wakeup;
+    // Producers waiting for the writer to catch up, and whether it failed to
+    // within a wait (it is then not waited for until it takes lines out).
+    std::condition_variable caughtUpWake;
+    uint32_t producersWaiting = 0;
+    bool writerHeldUp = false;
+    static inline thread_local bool onWriterThread = false;
     std::unique_ptr<Configuration> pendingConfiguration;
 
     std::atomic<bool> active{false};

@@ -4,6 +4,8 @@
 #include "LogMessage.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -79,8 +81,9 @@ int formatLogPrefix(char *buffer, char letter)
 {
     using namespace std::chrono;
     const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    const int millis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    const int64_t milliseconds = duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    // Lines come many to a millisecond: each thread forms the prefix once per
+    // millisecond and copies it for the rest, putting in the letter alone.
     // localtime_r takes glibc's time-zone lock: with several threads logging
     // it was a third of a message's cost. Each thread converts a second once;
     // a time-zone change (tzset) made while the program runs therefore shows
@@ -89,13 +92,23 @@ int formatLogPrefix(char *buffer, char letter)
         bool known;
         std::time_t seconds;
         std::tm local;
+        int64_t milliseconds;
+        char prefix[LogPrefixLength + 1];
     } converted{};
-    if (!converted.known || converted.seconds != seconds) {
-        localtime_r(&seconds, &converted.local);
-        converted.seconds = seconds;
+    if (!converted.known || converted.milliseconds != milliseconds) {
+        const std::time_t seconds = system_clock::to_time_t(now);
+        if (!converted.known || converted.seconds != seconds) {
+            localtime_r(&seconds, &converted.local);
+            converted.seconds = seconds;
+        }
+        const int millis = static_cast<int>(milliseconds % 1000);
+        formatLogPrefixAt(converted.prefix, ' ', converted.local, millis);
+        converted.milliseconds = milliseconds;
         converted.known = true;
     }
-    return formatLogPrefixAt(buffer, letter, converted.local, millis);
+    std::memcpy(buffer, converted.prefix, sizeof converted.prefix);
+    buffer[0] = letter;
+    return static_cast<int>(LogPrefixLength);
 }
 
 int formatLogPrefixAt(char *buffer, char letter, const std::tm &local, int millis)

@@ -50,14 +50,22 @@ void finishLine(char *line, std::size_t prefixLength, std::size_t end)
     line[end + 1] = '\0';
 }
 
-// An owned copy of exactly the line's length; null when memory runs out, so
-// the message then holds nothing rather than ending the process.
-char *copyLine(const char *line, std::size_t length)
+}
+
+// Null when memory runs out, so that the message then holds nothing rather
+// than ending the process.
+char *LogMessage::storageFor(std::size_t length)
 {
-    char *copy = new (std::nothrow) char[length + 1];
-    if (copy != nullptr)
-        std::memcpy(copy, line, length + 1);
-    return copy;
+    return length < InlineLineSize ? inlineLine_ : new (std::nothrow) char[length + 1];
+}
+
+namespace {
+// An owned copy of the line with its terminator in `storage`, or null.
+char *copyLine(char *storage, const char *line, std::size_t length)
+{
+    if (storage != nullptr)
+        std::memcpy(storage, line, length + 1);
+    return storage;
 }
 }
 
@@ -89,7 +97,7 @@ LogMessage::LogMessage(int level, const char *format, ...)
     if (level & SendNow)
         sendLine(level_, buffer, prefixLength_);
     else
-        line_ = copyLine(buffer, end + 1);
+        line_ = copyLine(storageFor(end + 1), buffer, end + 1);
 }
 
 LogMessage::LogMessage(const char *text, int level)
@@ -101,7 +109,7 @@ LogMessage::LogMessage(const char *text, int level)
     const int prefixLength = formatLogPrefix(prefix, levelLetter(level_));
     const std::size_t rawLength = std::strlen(text);
     const std::size_t textLength = rawLength + escapeGrowth(text, text + rawLength);
-    line_ = new (std::nothrow) char[prefixLength + textLength + 2];
+    line_ = storageFor(prefixLength + textLength + 1);
     if (line_ == nullptr)
         return;
     std::memcpy(line_, prefix, prefixLength);
@@ -117,14 +125,19 @@ LogMessage::LogMessage(const char *text, int level)
 
 LogMessage::LogMessage(const LogMessage &other)
     : level_(other.level_),
-      line_(other.line_ != nullptr ? copyLine(other.line_, std::strlen(other.line_)) : nullptr),
+      line_(nullptr),
       prefixLength_(other.prefixLength_)
 {
+    if (other.line_ != nullptr) {
+        const std::size_t length = std::strlen(other.line_);
+        line_ = copyLine(storageFor(length), other.line_, length);
+    }
 }
 
 LogMessage::~LogMessage()
 {
-    delete[] line_;
+    if (line_ != inlineLine_)
+        delete[] line_;
 }
 
 void LogMessage::send()

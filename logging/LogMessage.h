@@ -72,6 +72,15 @@ public:
     std::string text() const;
 
 private:
+    // A line that fits is kept inside the message: the common message then
+    // costs no allocation on the thread that logs it.
+    static constexpr std::size_t InlineLineSize = 192;
+    // Owned storage of exactly length + 1 bytes for the line, inline when it
+    // fits; null when memory runs out.
+    char *storageFor(std::size_t length);
+
+    // First, so that a line written past its room would show in the level.
+    char inlineLine_[InlineLineSize];
     int32_t level_;
     char *line_;
     int32_t prefixLength_;

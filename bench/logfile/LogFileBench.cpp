@@ -7,9 +7,11 @@
 //
 //   Paced:  one producer at 10,000 lines per second; cost of each call
 //           (median and 99th percentile).
-//   Flood:  1 or 4 producers as fast as they can; producer cost per line,
+//   Flood:  1, 4 or 8 producers as fast as they can; producer cost per line,
 //           lines per second written until everything is in the files, and
 //           lines dropped.
+//   Series: 1 GB from 4 producers through the whole series of 10 MB files
+//           (it wraps past the 99 kept), against spdlog's rotating sink.
 
 #include "LogFile.h"
 #include "LogMessage.h"
@@ -22,8 +24,10 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <ctime>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +47,8 @@ constexpr uint32_t MainFilesKept = 99;
 constexpr int PacedRate = 10000;
 constexpr int PacedLines = 20000;
 constexpr int FloodLines = 1000000;  // in all, shared among the producers
+constexpr uint64_t SeriesBytes = 1000000000;  // through the whole series
+constexpr unsigned SeriesProducers = 4;
 constexpr std::size_t SpdlogQueue = 8192;
 // The text of every line: with the prefix about 100 characters.
 constexpr char Marker[] = "flood line";
@@ -86,6 +92,40 @@ uint64_t linesWritten(const fs::path &directory)
             ++lines;
     }
     return lines;
+}
+
+// Lines missing from the files of a directory whose oldest files were
+// deleted: each producer's lines present must run without a gap from its
+// oldest present line to its last, so what is missing between is lost.
+uint64_t linesMissingBehindTheOldest(const fs::path &directory, unsigned producers, unsigned each)
+{
+    std::vector<unsigned> oldest(producers, each);
+    std::vector<uint64_t> present(producers, 0);
+    std::vector<char> buffer;
+    const std::string_view marker(Marker);
+    for (const auto &entry : fs::directory_iterator(directory)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        buffer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string_view text(buffer.data(), buffer.size());
+        for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
+            // "flood line %08u from producer %u"
+            constexpr std::string_view between(" from producer ");
+            const char *number = text.data() + at + marker.size() + 1;
+            const char *end = text.data() + text.size();
+            unsigned line = 0;
+            unsigned producer = 0;
+            const auto parsed = std::from_chars(number, end, line);
+            if (parsed.ec != std::errc() || std::string_view(parsed.ptr, std::min<std::size_t>(between.size(), end - parsed.ptr)) != between
+                || std::from_chars(parsed.ptr + between.size(), end, producer).ec != std::errc() || producer >= producers)
+                continue;
+            oldest[producer] = std::min(oldest[producer], line);
+            ++present[producer];
+        }
+    }
+    uint64_t missing = 0;
+    for (unsigned p = 0; p < producers; ++p)
+        missing += (each - oldest[p]) - present[p];
+    return missing;
 }
 
 class Logger {
@@ -258,10 +298,21 @@ void Paced(benchmark::State &state, const Contender &contender)
     }
 }
 
+// Lines each producer sends for a given number of bytes in all.
+unsigned linesFor(uint64_t bytes, unsigned producers)
+{
+    char line[256];
+    const int prefix = formatLogPrefix(line, 'I');
+    const int text = std::snprintf(line + prefix, sizeof line - prefix, LINE_TEXT "\n", 0u, 0u);
+    return static_cast<unsigned>(bytes / static_cast<uint64_t>(prefix + text) / producers);
+}
+
 void Flood(benchmark::State &state, const Contender &contender)
 {
     const unsigned producers = static_cast<unsigned>(state.range(0));
-    const unsigned each = FloodLines / producers;
+    // A second argument: bytes in all instead of FloodLines.
+    const unsigned each =
+        state.range(1) != 0 ? linesFor(static_cast<uint64_t>(state.range(1)), producers) : FloodLines / producers;
     for (auto _ : state) {
         const fs::path directory = freshDirectory(contender.name);
         std::unique_ptr<Logger> logger = contender.make(directory);
@@ -284,7 +335,9 @@ void Flood(benchmark::State &state, const Contender &contender)
         logger->finish();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const uint64_t sent = uint64_t{each} * producers;
-        const uint64_t dropped = logger->dropped(sent);
+        // Through the whole series the oldest files are gone.
+        const uint64_t dropped = state.range(1) != 0 ? linesMissingBehindTheOldest(directory, producers, each)
+                                                     : logger->dropped(sent);
         double perLine = 0;
         double cpuPerLine = 0;
         for (unsigned p = 0; p < producers; ++p) {
@@ -313,8 +366,19 @@ void registerBenchmarks()
     for (const Contender &contender : contenders) {
         benchmark::RegisterBenchmark((std::string("Flood/") + contender.name).c_str(), Flood,
                                      std::cref(contender))
-            ->Arg(1)
-            ->Arg(4)
+            ->Args({1, 0})
+            ->Args({4, 0})
+            ->Args({8, 0})
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const Contender &contender : contenders) {
+        if (std::strcmp(contender.name, "mainLogFile") != 0 && std::strcmp(contender.name, "spdlogSyncRotating") != 0)
+            continue;
+        benchmark::RegisterBenchmark((std::string("Series/") + contender.name).c_str(), Flood,
+                                     std::cref(contender))
+            ->Args({SeriesProducers, static_cast<int64_t>(SeriesBytes)})
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -47,8 +47,11 @@
    find no card.
 
    Time. With clock=real the card runs on the steady clock: a card thread
-   produces frames at their due times and notices register writes within a
-   millisecond. With clock=manual time stands still until a test moves it
+   produces frames at their due times, acts on register writes at the next
+   call into the library (a transfer started then completes at its time),
+   and notices writes that no call follows within 10 ms. Once a transfer has
+   been asked for, the card draws the next frame ahead of its time. With
+   clock=manual time stands still until a test moves it
    (hudaqSimAdvance, hudaqSimAdvanceFrames) or, in auto-advance mode, until
    the given number of threads all wait in HudaqWaitForIrq; the time-outs of
    HudaqWaitForIrq are measured on the same clock, so a blocked wait returns
@@ -63,10 +66,17 @@
    the budget and the waits run on the same clock; with auto-advance such a
    test takes no real time at all.
 
+   Interrupt waits. HudaqWaitForIrq returns 1 when an interrupt is raised
+   after the call began, 0 at its time-out, and also 0 at once when the model
+   sees video stop on the last running channel (VIDEO_RUN cleared): no
+   interrupt can come after that, and a driver ends its waits then, so that
+   a program stopping its interrupt thread with the video need not sit out
+   the wait's time-out.
+
    What the model sees. The model sees register memory, not single accesses:
    it looks at the registers whenever the program calls one of the five
    functions, whenever a control function below is called, and (real clock)
-   once a millisecond. What it reports is what it found there: a "write" is a
+   every 10 ms. What it reports is what it found there: a "write" is a
    value that differs from what the register held at the previous look. The
    acknowledge registers (IRQ_ACK, VIDEO_IRQ_ACK) read back as 0 after each
    look, so each acknowledge seen counts once. Where a test must see every
@@ -264,7 +274,8 @@ typedef struct HudaqSimCounters {
     uint64_t dmaCompleted;
     uint64_t dmaRejected;    /* descriptors that failed a check */
     uint64_t dmaAborted;     /* stopped by DMA_CONTROL 0 or a new start */
-    uint64_t framesRendered; /* pictures rendered (each frame at most once) */
+    uint64_t framesRendered; /* pictures rendered (each frame at most once; on the real clock
+                                after the first transfer also frames drawn ahead) */
 } HudaqSimCounters;
 
 int hudaqSimGetCounters(HUDAQHANDLE h, HudaqSimCounters *counters);

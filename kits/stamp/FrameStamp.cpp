@@ -136,6 +136,14 @@ void addRow(StampSums &frame, const StampSums &row, uint32_t y, uint32_t width)
     frame.weighted += row.weighted + (y * width - StampWords) * row.sum;
 }
 
+StampSums rowRangeSums(const uint32_t *pixels, uint32_t width, uint32_t from, uint32_t to)
+{
+    StampSums sums;
+    for (uint32_t y = from; y < to; ++y)
+        addRow(sums, rowSums(pixels + size_t(y) * width, y == 0 ? StampWords : 0, width), y, width);
+    return sums;
+}
+
 void writeStamp(uint32_t *pixels, const StampFields &f, const StampSums &sums)
 {
     const uint32_t fields[FieldCount] = {StampMagic, f.frameId, f.channel, f.width,
@@ -152,11 +160,7 @@ void writeStampExtension(uint32_t *pixels, const StampFields &fields)
 
 void stampFrame(uint32_t *pixels, const StampFields &fields)
 {
-    StampSums sums;
-    for (uint32_t y = 0; y < fields.height; ++y)
-        addRow(sums, rowSums(pixels + size_t(y) * fields.width, y == 0 ? StampWords : 0, fields.width), y,
-               fields.width);
-    writeStamp(pixels, fields, sums);
+    writeStamp(pixels, fields, rowRangeSums(pixels, fields.width, 0, fields.height));
 }
 
 void StampReader::begin(const uint32_t *firstRow, uint32_t width, uint32_t height)
@@ -193,8 +197,8 @@ StampCheck readStamp(const uint32_t *pixels, uint32_t width, uint32_t height, St
 {
     StampReader reader;
     reader.begin(pixels, width, height);
-    for (uint32_t y = 0; y < height; ++y)
-        reader.row(y, pixels + size_t(y) * width);
+    if (reader.summing())
+        reader.add(rowRangeSums(pixels, width, 0, height));
     if (fields && reader.finish() != StampCheck::Missing)
         *fields = reader.fields();
     return reader.finish();

@@ -59,6 +59,10 @@ StampSums copyRowSums(uint32_t *to, const uint32_t *row, uint32_t from, uint32_t
 // row 0) to the frame's sums.
 void addRow(StampSums &frame, const StampSums &row, uint32_t y, uint32_t width);
 
+// The sums of rows from .. to - 1 of a frame of packed rows, as a reader
+// takes them; the sums of a frame's parts add up to the frame's.
+StampSums rowRangeSums(const uint32_t *pixels, uint32_t width, uint32_t from, uint32_t to);
+
 // Writes the stamp of fields, with the frame's sums, over the first words.
 void writeStamp(uint32_t *pixels, const StampFields &fields, const StampSums &sums);
 // Writes the extension words of fields (flags, seed); before the sums are
@@ -87,6 +91,14 @@ public:
     {
         if (state_ == StampCheck::Ok)
             addRow(sums_, rowSums(pixels, y == 0 ? StampWords : 0, width_), y, width_);
+    }
+    // Takes the rows of rowRangeSums, summed elsewhere, in any order.
+    void add(const StampSums &rows)
+    {
+        if (state_ == StampCheck::Ok) {
+            sums_.sum += rows.sum;
+            sums_.weighted += rows.weighted;
+        }
     }
     // Copies row y (width words) to to and takes it as row(y) would, in
     // one pass over the row.

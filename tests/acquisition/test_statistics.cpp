@@ -11,6 +11,7 @@
 #include "RunVerdict.h"
 
 #include <chrono>
+#include <future>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -387,6 +388,49 @@ TEST_P(StatisticsCleanCheck, ACleanCardPassesEveryPartBesideBusyLoops)
 
 INSTANTIATE_TEST_SUITE_P(Rates, StatisticsCleanCheck, testing::Values(30, 60, 240),
                          [](const auto &info) { return "At" + std::to_string(info.param) + "Fps"; });
+
+TEST_F(Statistics, TheFetchLimitReachedWakesTheFrontEndThatAwaitsIt)
+{
+    setenv("HUDAQ_SIM", "clock=manual,width=64,height=48,rate2=0", 1);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+    engine->setFetchLimit(3);
+    ASSERT_TRUE(engine->startVideo(false, Acquisition::FetchMode::OnInterrupt));
+    h = engine->device;
+    ASSERT_EQ(hudaqSimSetAutoAdvance(h, 2), 0);
+    EXPECT_FALSE(engine->awaitFetchLimit(std::chrono::milliseconds(0))) << "nothing fetched yet";
+    // Frames come until the third is fetched; the awaiting ends with it,
+    // long before an hour.
+    auto frames = std::async(std::launch::async, [this] {
+        while (!engine->fetchLimitReached())
+            frame();
+    });
+    EXPECT_TRUE(engine->awaitFetchLimit(std::chrono::hours(1)));
+    frames.get();
+    EXPECT_EQ(engine->statistics().snapshot().count(RunCounter::Fetched), 3u);
+    engine->stopVideo(false);
+}
+
+TEST_F(Statistics, StoppingVideoLetsTheInterruptThreadLeaveItsWaitWithoutItsTimeOut)
+{
+    // On the manual clock without auto-advance a wait's time-out never comes:
+    // the thread can leave only because the card ended its wait at the stop.
+    setenv("HUDAQ_SIM", "clock=manual,width=64,height=48,rate1=30,rate2=0", 1);
+    engine = std::make_unique<Acquisition>(nullptr, nullptr);
+    ASSERT_TRUE(engine->startVideo(false, Acquisition::FetchMode::OnTimer));
+    h = engine->device;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(frame());
+
+    engine->stopVideo(false);
+    // What the card thread does within a millisecond with the real clock.
+    hudaqSimSync(h);
+    ASSERT_TRUE(engine->irqThread.waitFor(Patience)) << "the thread still waits";
+    EXPECT_TRUE(engine->end().allEnded);
+    EXPECT_EQ(engine->irqThread.exitCode(), IRQ_THREAD_STOPPED);
+    EXPECT_EQ(engine->frame0Count.load(), 3u);
+    engine.reset();
+    h = 0;  // closed by the engine
+}
 
 TEST_F(Statistics, AStartWithoutACardSaysSoInTheLog)
 {

@@ -26,15 +26,15 @@ constexpr uint32_t W = 64;
 constexpr uint32_t H = 48;
 constexpr uint32_t Id = 0x1234;
 
-std::vector<uint32_t> cardFrame(uint32_t channel = 1)
+std::vector<uint32_t> cardFrame(uint32_t channel = 1, uint32_t width = W, uint32_t height = H)
 {
     HudaqSimFrameInfo info{};
     info.frameId = Id;
     info.sequence = 7;
     info.channel = channel;
-    info.width = W;
-    info.height = H;
-    std::vector<uint32_t> pixels(W * H);
+    info.width = width;
+    info.height = height;
+    std::vector<uint32_t> pixels(size_t(width) * height);
     EXPECT_EQ(hudaqSimRenderFrame(&info, pixels.data(), pixels.size() * 4), 0);
     return pixels;
 }
@@ -71,6 +71,47 @@ TEST(FrameVerification, TellsEveryKindOfFrameApart)
     // A stamp of another size: read as a frame one line shorter.
     const std::vector<uint32_t> pixels = cardFrame();
     EXPECT_EQ(verifyFrame(pixels.data(), W, H - 1, Id).check, FrameCheck::Torn);
+}
+
+// A frame of 2^20 pixels or more is summed in parts on several cores; one
+// row less is summed on one. A change in any part, or rows swapped between
+// parts, is found either way.
+TEST(FrameVerification, WideFramesSummedInPartsGiveTheSameResult)
+{
+    constexpr uint32_t Wide = 2048;
+    for (const uint32_t height : {511u, 512u, 769u}) {
+        SCOPED_TRACE(height);
+        const size_t words = size_t(Wide) * height;
+        const struct {
+            const char *name;
+            std::function<void(std::vector<uint32_t> &)> change;
+            FrameCheck check;
+        } cases[] = {
+            {"as the card wrote it", [](auto &) {}, FrameCheck::Verified},
+            {"first word after the stamp", [](auto &p) { p[stamp::StampWords] ^= 4; }, FrameCheck::Torn},
+            {"a word of the second quarter", [&](auto &p) { p[words / 4 + 17] += 1; }, FrameCheck::Torn},
+            {"a word of the last quarter", [&](auto &p) { p[words * 3 / 4 + 3] -= 1; }, FrameCheck::Torn},
+            {"last word", [](auto &p) { p.back() ^= 0x10000; }, FrameCheck::Torn},
+            {"two different words of the first and last parts swapped (the same sum)",
+             [&](auto &p) {
+                 size_t i = Wide;
+                 while (p[i] == p.back())
+                     ++i;
+                 std::swap(p[i], p.back());
+             },
+             FrameCheck::Torn},
+        };
+        const std::vector<uint32_t> good = cardFrame(1, Wide, height);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<uint32_t> pixels = good;
+            c.change(pixels);
+            const VerifiedFrame verified = verifyFrame(pixels.data(), Wide, height, Id);
+            EXPECT_EQ(verified.check, c.check);
+            EXPECT_EQ(verified.fields.frameId, Id);
+            EXPECT_EQ(verified.fields.height, height);
+        }
+    }
 }
 
 TEST(FrameVerification, RowByRowAsCopiedGivesTheWholeFramesResult)

@@ -355,6 +355,49 @@ TEST_F(LogFileTest, AFullRingGetsTheMarkAndDropsTheLinesAfterIt)
     EXPECT_LT(Clock::now() - idleStart, 10000ms);
 }
 
+TEST_F(LogFileTest, LinesTakenAllAtOnceStillEndEachFileAtTheLineThatReachesItsSize)
+{
+    // A held writer finds every line waiting when it goes on, and writes
+    // them together: the files must be those of one write per line.
+    constexpr uint32_t limit = 700;
+    constexpr uint32_t kept = 4;
+    auto file = makeLogFile(limit, kept);
+    file->setFreeSpaceQuery(WriterGate::query);
+    file->configure(directory.string().c_str(), TestPrefix, TestExtension, 1);
+    WriterGate::waitUntilEntered();
+
+    SeriesModel model(limit, kept, 10);
+    for (const std::string &line : splitLines(expectedHeader()))
+        model.write(line);
+    // Lines of 9 to 45 bytes, so that the files end at different places in
+    // their last line, and one line that brings its file exactly to the
+    // limit.
+    uint32_t exactFile = UINT32_MAX;
+    for (int i = 0; i < 180; ++i) {
+        std::string line = "held " + std::to_string(100 + i) + std::string(i % 37, '.') + "\n";
+        const std::size_t room = limit - model.files[model.current].size();
+        if (exactFile == UINT32_MAX && i >= 130 && room >= line.size() && room < 2 * line.size()) {
+            line.insert(line.size() - 1, room - line.size(), '=');
+            exactFile = model.current;
+        }
+        file->outputMessage(Info, line.c_str());
+        model.write(line);
+    }
+    const std::string first = seriesName(directory, 0, 1);
+    model.write(masked("I LogFile: File \"" + first + "\" opened."));
+
+    WriterGate::release();
+    waitUntilWritten(*file);
+
+    std::map<uint32_t, std::string> written;
+    for (const std::string &name : filesIn(directory))
+        written[std::stoul(name.substr(10))] = maskTimes(readFile(directory / name));
+    ASSERT_GE(model.current, kept + 1) << "the lines fill more files than are kept";
+    ASSERT_EQ(model.files.count(exactFile), 1u) << "the file ending exactly at the limit is kept";
+    EXPECT_EQ(model.files.at(exactFile).size(), limit);
+    EXPECT_EQ(written, model.files);
+}
+
 TEST_F(LogFileTest, LinesOfAnyLengthAreWrittenWholeAndInOrder)
 {
     auto file = makeLogFile(MainFileSize, MainFilesKept);

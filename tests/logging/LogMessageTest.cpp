@@ -171,6 +171,29 @@ TEST_F(LogMessageTest, FinishedTextIsKeptWholeWhateverItsLength)
     }
 }
 
+TEST_F(LogMessageTest, LinesAroundTheRoomInsideTheMessageAreKeptWholeAndCopiedWhole)
+{
+    // A message keeps a line of up to 191 characters (its terminator the
+    // 192nd byte) inside itself, a longer one elsewhere; both ways, from a
+    // format and from a finished text, and in a copy that outlives it.
+    for (std::size_t lineLength : {190u, 191u, 192u, 193u}) {
+        const std::string text(lineLength - 27 - 1, 'k');
+        auto formatted = std::make_unique<LogMessage>(Info, "%s", text.c_str());
+        auto finished = std::make_unique<LogMessage>(text.c_str(), Warning);
+        for (auto *message : {formatted.get(), finished.get()}) {
+            ASSERT_NE(message->line(), nullptr) << lineLength;
+            EXPECT_EQ(std::string(message->line()).substr(27), text + "\n") << lineLength;
+        }
+        EXPECT_EQ(formatted->level(), Info) << lineLength;
+        EXPECT_EQ(finished->level(), Warning) << lineLength;
+        const LogMessage copy(*formatted);
+        const std::string expected = formatted->line();
+        formatted.reset();
+        finished.reset();
+        EXPECT_EQ(copy.line(), expected) << lineLength;
+    }
+}
+
 TEST_F(LogMessageTest, PercentSignsInArgumentsAndZeroBytesAreHarmless)
 {
     LogMessage percent(Info, "file %s", "100% %s %n %%");

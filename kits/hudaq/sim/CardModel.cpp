@@ -2,6 +2,7 @@
 #include "CardModel.h"
 
 #include "PageMemory.h"
+#include "TestPattern.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,8 @@ namespace {
 
 constexpr uint32_t MinWidth = HUDAQ_SIM_STAMP_WORDS;
 constexpr uint32_t MaxSide = 65535;
+// Writes that no library call follows (a stop of video) are seen this late.
+constexpr uint64_t RegisterWatchMs = 10;
 
 uint32_t frameFormat(uint32_t width, uint32_t height) { return width << 16 | height; }
 
@@ -37,6 +40,12 @@ struct LastWait {
 };
 thread_local LastWait lastWait;
 
+bool sameFrame(const HudaqSimFrameInfo &a, const HudaqSimFrameInfo &b)
+{
+    return a.frameId == b.frameId && a.sequence == b.sequence && a.channel == b.channel && a.width == b.width
+           && a.height == b.height && a.pattern == b.pattern && a.dualPixel == b.dualPixel && a.timeNs == b.timeNs;
+}
+
 }  // namespace
 
 CardModel::CardModel(const SimConfig &config, std::unique_ptr<ReplaySource> replay)
@@ -56,8 +65,10 @@ CardModel::CardModel(const SimConfig &config, std::unique_ptr<ReplaySource> repl
     setOwned(FrameFormat, frameFormat(width, height));
     if (replay_)
         channels_[0].follow(replay_->dueTimes());
-    if (!clock_.manual())
+    if (!clock_.manual()) {
         thread_ = std::thread(&CardModel::cardThread, this);
+        renderer_ = std::thread(&CardModel::renderThread, this);
+    }
 }
 
 CardModel::~CardModel() { close(); }
@@ -73,8 +84,11 @@ void CardModel::close()
     }
     irqWake_.notify_all();
     cardWake_.notify_all();
+    renderWake_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    if (renderer_.joinable())
+        renderer_.join();
 }
 
 // ---- the program's side ----
@@ -147,6 +161,8 @@ void CardModel::look()
     observe();
     if (clock_.manual())
         runUntil(clock_.now());
+    else if (nextEvent() < cardWakeAt_)
+        cardWake_.notify_one();
 }
 
 uint64_t CardModel::nextEvent() const
@@ -188,7 +204,34 @@ void CardModel::cardThread()
         observe();
         const uint64_t now = clock_.now();
         runUntil(now);
-        cardWake_.wait_until(lock, clock_.steadyAt(std::min(nextEvent(), now + NsPerMs)));
+        cardWakeAt_ = std::min(nextEvent(), now + RegisterWatchMs * NsPerMs);
+        cardWake_.wait_until(lock, clock_.steadyAt(cardWakeAt_));
+        cardWakeAt_ = 0;
+    }
+}
+
+void CardModel::renderThread()
+{
+    std::vector<uint32_t> picture;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        renderWake_.wait(lock, [this] { return closed_ || aheadWanted_; });
+        if (closed_)
+            return;
+        const HudaqSimFrameInfo frame = aheadNext_;
+        aheadWanted_ = false;
+        lock.unlock();
+        const size_t words = size_t(frame.width) * frame.height;
+        if (picture.size() < words)
+            picture.resize(words);
+        renderFrame(frame, picture.data());
+        lock.lock();
+        // A frame wanted since then makes this one useless.
+        if (!aheadWanted_) {
+            ahead_.swap(picture);
+            aheadDone_ = frame;
+            aheadReady_ = true;
+        }
     }
 }
 
@@ -213,8 +256,13 @@ void CardModel::react(const RegisterWrite &write)
             prepareVideo();
             channel.start(clock_.now());
         }
-        else if (!run && channel.running() && !(write.reg == VideoControlB && faults_ & HUDAQ_SIM_FAULT_NOSTOP))
+        else if (!run && channel.running() && !(write.reg == VideoControlB && faults_ & HUDAQ_SIM_FAULT_NOSTOP)) {
             channel.stop();
+            if (!channels_[0].running() && !channels_[1].running()) {
+                irq_.videoStopped();
+                irqWake_.notify_all();
+            }
+        }
         break;
     }
     case DmaControl:
@@ -295,7 +343,17 @@ void CardModel::produceFrame(int channel, uint64_t due)
         replayFrame(due);
         return;
     }
-    const uint32_t sequence = frames_.current().info.sequence + 1;
+    const HudaqSimFrameInfo frame = channelOneFrame(frames_.current().info.sequence + 1, due);
+    setOwned(FrameFormat, frameFormat(frame.width, frame.height));
+    setOwned(FrameId, frame.frameId);
+    frames_.record(frame);
+    raise(CardFrameCh1);
+    if (renderAhead_)
+        useRenderedAhead();
+}
+
+HudaqSimFrameInfo CardModel::channelOneFrame(uint32_t sequence, uint64_t due) const
+{
     uint32_t id = sequence;
     if (faults_ & HUDAQ_SIM_FAULT_STUCKID)
         id = regs_.value(FrameId);
@@ -303,11 +361,25 @@ void CardModel::produceFrame(int channel, uint64_t due)
         id = 0xFFFF0000u | (sequence & 0xFFFF);
     uint32_t width = 0, height = 0;
     frameSize(sequence, &width, &height);
-    setOwned(FrameFormat, frameFormat(width, height));
-    setOwned(FrameId, id);
-    const bool dual = regs_.value(VideoControlA) & CardDualPixel && !(faults_ & HUDAQ_SIM_FAULT_NODUAL);
-    frames_.record({id, sequence, 1, width, height, config_.pattern, dual, int64_t(due)});
-    raise(CardFrameCh1);
+    const uint32_t dual = regs_.value(VideoControlA) & CardDualPixel && !(faults_ & HUDAQ_SIM_FAULT_NODUAL) ? 1 : 0;
+    return {id, sequence, 1, width, height, config_.pattern, dual, int64_t(due)};
+}
+
+void CardModel::useRenderedAhead()
+{
+    const RecordedFrame &current = frames_.current();
+    // Drawn for what the card then expected: a fault or a setting changed
+    // since leaves it to be drawn when a transfer takes it.
+    if (aheadReady_ && sameFrame(aheadDone_, current.info))
+        frames_.adopt(current, ahead_, dmaFrame_.serial);
+    aheadReady_ = false;
+    const HudaqSimFrameInfo next = channelOneFrame(current.info.sequence + 1, channels_[0].nextDue());
+    // A frame larger than the buffer is never transferred.
+    if (next.timeNs == int64_t(Never) || frameBytes(next) > dma_.size())
+        return;
+    aheadNext_ = next;
+    aheadWanted_ = true;
+    renderWake_.notify_one();
 }
 
 void CardModel::replayFrame(uint64_t due)
@@ -373,6 +445,7 @@ void CardModel::startDma()
     const uint32_t wanted = dma_.request().frameId - (faults_ & HUDAQ_SIM_FAULT_WRONGFRAME ? 1 : 0);
     const RecordedFrame *named = frames_.find(wanted);
     dmaFrame_ = named ? *named : frames_.current();
+    renderAhead_ = !clock_.manual();
     ++faultState_.dmaAccepted;
     if (faults_ & HUDAQ_SIM_FAULT_DMAHANG ||
         (faults_ & HUDAQ_SIM_FAULT_DMADROP && faultState_.dmaAccepted % HUDAQ_SIM_DMA_DROP_EVERY == 0))

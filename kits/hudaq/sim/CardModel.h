@@ -3,9 +3,12 @@
 // The simulated card: register memory, the two channels' frame clocks, the
 // interrupt line and the DMA engine, on the model's clock. The device calls
 // and the control calls first look at the registers for the program's
-// writes. With the real clock a card thread also looks once a millisecond
-// and runs frames and completions at their times; with the manual clock
-// only the calls move time.
+// writes. With the real clock a card thread runs frames and completions at
+// their times, woken at once by a call whose writes bring the next event
+// forward; it looks by itself only every RegisterWatchMs, for writes no call
+// follows. Once transfers are asked for, a render thread draws the next
+// channel 1 frame ahead, outside the lock, so that a transfer's time is the
+// copy alone. With the manual clock only the calls move time.
 
 #include "DmaEngine.h"
 #include "FrameClock.h"
@@ -22,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace hudaqsim {
 
@@ -78,6 +82,13 @@ private:
     void runUntil(uint64_t target);
     void autoAdvance();
     void cardThread();
+    void renderThread();
+
+    // What channel 1's frame of this sequence, due then, records.
+    HudaqSimFrameInfo channelOneFrame(uint32_t sequence, uint64_t due) const;
+    // The picture drawn ahead for the frame just recorded goes into the
+    // cache, and the next frame is asked for.
+    void useRenderedAhead();
 
     // A frame of channel 1 carries its due time, as a hardware clock would
     // stamp it however late the card thread ran.
@@ -96,6 +107,7 @@ private:
     std::mutex mutex_;
     std::condition_variable irqWake_;
     std::condition_variable cardWake_;
+    std::condition_variable renderWake_;
     RegisterFile regs_;
     DmaEngine dma_;
     FrameHistory frames_;
@@ -121,7 +133,18 @@ private:
     // Tells this card from one opened later at the same address.
     const uint64_t serial_;
     bool closed_ = false;
+    // The card thread's next moment of its own; 0 while it is awake.
+    uint64_t cardWakeAt_ = 0;
+    // Drawing ahead: asked for by the first transfer, the frame wanted next,
+    // and the last picture finished (of aheadDone_).
+    bool renderAhead_ = false;
+    bool aheadWanted_ = false;
+    HudaqSimFrameInfo aheadNext_{};
+    bool aheadReady_ = false;
+    HudaqSimFrameInfo aheadDone_{};
+    std::vector<uint32_t> ahead_;
     std::thread thread_;
+    std::thread renderer_;
 };
 
 }  // namespace hudaqsim

@@ -30,6 +30,17 @@ void FrameHistory::reserve(size_t words)
             slot.pixels.resize(words);
 }
 
+void FrameHistory::adopt(const RecordedFrame &frame, std::vector<uint32_t> &picture, uint64_t keep)
+{
+    if (cache_[nextSlot_].serial == keep)
+        nextSlot_ = (nextSlot_ + 1) % cache_.size();
+    Slot &slot = cache_[nextSlot_];
+    nextSlot_ = (nextSlot_ + 1) % cache_.size();
+    slot.pixels.swap(picture);
+    slot.serial = frame.serial;
+    ++rendered_;
+}
+
 const uint32_t *FrameHistory::pixels(const RecordedFrame &frame)
 {
     for (const Slot &slot : cache_)

@@ -33,6 +33,9 @@ public:
     // Makes room for pictures of words words ahead of time, so that the
     // first renders do not pay for fresh memory.
     void reserve(size_t words);
+    // Takes the frame's picture, rendered elsewhere, into the cache in place
+    // of the older picture other than keep's; picture gets that one's memory.
+    void adopt(const RecordedFrame &frame, std::vector<uint32_t> &picture, uint64_t keep);
 
     static constexpr size_t Length = 256;
 

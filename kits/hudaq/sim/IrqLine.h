@@ -35,6 +35,10 @@ public:
     void raiseFirst();
     void expire(uint64_t now) { answer(0, now); }
     void close() { answer(-1, UINT64_MAX); }
+    // Video has stopped: no interrupt will come, and every waiter returns
+    // at once as at its deadline, as a driver ends its waits when the card
+    // stops acquiring.
+    void videoStopped() { answer(0, UINT64_MAX); }
 
     size_t pending() const;
     uint64_t earliestDeadline() const;  // UINT64_MAX when none is pending

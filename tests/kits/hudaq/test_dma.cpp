@@ -210,3 +210,51 @@ TEST_F(Dma, StopEndsARunningTransferWithoutWriting)
     EXPECT_EQ(static_cast<const uint32_t *>(transferredPixels(host, 0))[0], Fill);
     EXPECT_EQ(counters().dmaAborted, 1u);
 }
+
+// On the real clock, once transfers are asked for, the card draws the next
+// frame ahead for what it then expects. A setting or fault changed in the
+// meantime makes another frame: every transfer still gives the picture of
+// the frame it took. (Not under stuckid: a frame of the same identifier can
+// come during a transfer, and the card's frame record then names that one.)
+TEST_F(Dma, FramesDrawnAheadArePicturesOfTheFramesTransferred)
+{
+    ASSERT_NO_FATAL_FAILURE(open("clock=real,width=96,height=40,rate1=100,rate2=0,resizeevery=3"));
+    const struct {
+        const char *change;
+        bool dualPixel;
+        uint32_t faults;
+    } steps[] = {
+        {"none", false, 0},
+        {"none again", false, 0},
+        {"dual pixel on", true, 0},
+        {"dual pixel kept", true, 0},
+        {"wrong identifiers", true, HUDAQ_SIM_FAULT_WRONGID},
+        {"sizes that change", false, HUDAQ_SIM_FAULT_RESIZE},
+        {"sizes still changing", false, HUDAQ_SIM_FAULT_RESIZE},
+        {"sizes still changing, dual pixel", true, HUDAQ_SIM_FAULT_RESIZE},
+        {"no fault", false, 0},
+        {"no fault, dual pixel", true, 0},
+    };
+    startVideo();
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.change);
+        ASSERT_EQ(hudaqSimSetFaults(h, step.faults), 0);
+        startVideo(step.dualPixel);
+        HudaqSimFrameInfo before{};
+        ASSERT_EQ(hudaqSimCurrentFrame(h, &before), 0);
+        // The first frame after the change, drawn ahead (if in time) for
+        // what the card expected before it.
+        HudaqSimFrameInfo info = before;
+        while (info.sequence == before.sequence) {
+            lib.waitForIrq(h, 1000, 1);
+            ASSERT_EQ(hudaqSimCurrentFrame(h, &info), 0);
+        }
+        const uint32_t *pixels = transfer(info.frameId, info.width * info.height * 4);
+        ASSERT_NE(pixels, nullptr);
+        HudaqSimFrameInfo taken{};
+        ASSERT_EQ(hudaqSimFrameInfo(h, info.frameId, &taken), 0);
+        EXPECT_EQ(taken.dualPixel, step.dualPixel ? 1u : 0u);
+        const std::vector<uint32_t> expected = expectedPixels(taken);
+        EXPECT_EQ(std::memcmp(pixels, expected.data(), expected.size() * 4), 0) << taken.sequence;
+    }
+}

@@ -69,6 +69,30 @@ TEST_F(Interrupts, EveryWaitingThreadIsWoken)
         EXPECT_EQ(w.get(), 1);
 }
 
+TEST_F(Interrupts, VideoStoppingOnItsLastChannelEndsEveryWaitAsATimeOut)
+{
+    ASSERT_NO_FATAL_FAILURE(open("rate1=30,rate2=25"));
+    startVideo();
+    advanceFrames(2);
+    const int64_t stoppedAt = hudaqSimNow(h);
+    std::vector<std::future<int>> waits;
+    for (int i = 0; i < 2; ++i)
+        waits.push_back(std::async(std::launch::async, [&] { return lib.waitForIrq(h, 5000, 1); }));
+    awaitWaiters(h, 2);
+
+    writeRegister(card->region0, VIDEO_CONTROL_A, videoStopWord(false));
+    hudaqSimSync(h);
+    EXPECT_EQ(hudaqSimWaiters(h), 2) << "channel 2 still runs: its interrupts may come";
+    writeRegister(card->region0, VIDEO_CONTROL_B, videoStopWord(false));
+    hudaqSimSync(h);
+    for (auto &w : waits)
+        EXPECT_EQ(w.get(), 0) << "nothing raised";
+    EXPECT_EQ(hudaqSimNow(h), stoppedAt) << "no time-out had to pass";
+    ASSERT_EQ(hudaqSimSetAutoAdvance(h, 1), 0);
+    EXPECT_EQ(lib.waitForIrq(h, 300, 1), 0) << "a wait begun after the stop runs to its time-out";
+    EXPECT_EQ(hudaqSimNow(h) - stoppedAt, int64_t(300 * NsPerMs));
+}
+
 TEST_F(Interrupts, AutoAdvanceRunsToTheNextEventWhenEveryThreadWaits)
 {
     ASSERT_NO_FATAL_FAILURE(open("rate1=30,rate2=0"));
