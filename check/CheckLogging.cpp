@@ -26,8 +26,8 @@ constexpr int CheckLogLevel = Debug;
 bool isCheckLogFile(const std::string &directory, const std::string &path, const char *seriesPrefix)
 {
     namespace fs = std::filesystem;
-    const fs::path file(resolvedResultPath(path));
-    const std::string name = file.filename().string();
+    const fs::path file = utf8Path(resolvedResultPath(path));
+    const std::string name = utf8Text(file.filename());
     const std::string prefix = seriesPrefix;
     const std::string extension = std::string(".") + LogFileExtension;
     const bool numbered = name.size() == prefix.size() + LogFileNumberWidth + extension.size() &&
@@ -41,7 +41,7 @@ bool isCheckLogFile(const std::string &directory, const std::string &path, const
     std::error_code error;
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     return fs::weakly_canonical(fs::absolute(folder, error), error) ==
-           fs::weakly_canonical(fs::absolute(directory, error), error);
+           fs::weakly_canonical(fs::absolute(utf8Path(directory), error), error);
 }
 
 std::optional<std::string> checkLogProblem()

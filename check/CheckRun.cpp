@@ -402,7 +402,7 @@ bool oneFailed(std::vector<VerdictOutput> &outputs, CheckOutcome &outcome, std::
         output.failed = true;
         if (output.renewed) {
             std::error_code ignored;
-            std::filesystem::remove(resolvedResultPath(output.path), ignored);
+            std::filesystem::remove(utf8Path(resolvedResultPath(output.path)), ignored);
         }
         resultNotWritten(std::string(output.option) + ": " + problem, outcome.verdict, err);
         return true;

@@ -6,6 +6,8 @@
 #include "StopSignals.h"
 #include "UniqueFile.h"
 
+#include "kits/files/Utf8Path.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,14 +36,14 @@ OutputFile::~OutputFile()
 bool OutputFile::open(const std::string &path, bool keepOnAbort, std::string &error)
 {
     discard();
-    const std::filesystem::path target(resolvedResultPath(path));
+    const std::filesystem::path target = utf8Path(resolvedResultPath(path));
     if (path.empty() || !target.has_filename()) {
         error = "\"" + path + "\" names no file";
         return false;
     }
     std::filesystem::path temporary = target;
-    temporary.replace_filename("." + target.filename().string() + ".XXXXXX");
-    std::string name = temporary.string();
+    temporary.replace_filename(utf8Path("." + utf8Text(target.filename()) + ".XXXXXX"));
+    const std::string name = utf8Text(temporary);
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
     const int descriptor = createUniqueFile(pattern.data());
@@ -51,7 +53,7 @@ bool OutputFile::open(const std::string &path, bool keepOnAbort, std::string &er
     }
     descriptor_ = descriptor;
     path_ = path;
-    target_ = target.string();
+    target_ = utf8Text(target);
     temporaryPath_ = pattern.data();
     writeError_.clear();
     if (!StopSignals::addAbortFile(temporaryPath_, keepOnAbort ? target_ : std::string())) {
@@ -115,7 +117,7 @@ bool OutputFile::seal(std::string &error)
     if (writeError_.empty())
         if (const auto why = unsuitableResultPath(target_))
             writeError_ = "it " + *why;
-    if (writeError_.empty() && std::filesystem::is_symlink(target_))
+    if (writeError_.empty() && std::filesystem::is_symlink(utf8Path(target_)))
         writeError_ = "it is a link now";
     return writeError_.empty() || fail(error);
 }
@@ -151,7 +153,7 @@ void OutputFile::discard() noexcept
     }
     if (!temporaryPath_.empty()) {
         StopSignals::forgetAbortFile(temporaryPath_);
-        unlink(temporaryPath_.c_str());
+        removeUniqueFile(temporaryPath_.c_str());
         temporaryPath_.clear();
     }
 }

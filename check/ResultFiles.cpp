@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResultFiles.h"
 
+#include "kits/files/Utf8Path.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -32,10 +34,10 @@ const char *kindName(fs::file_type type)
 bool sameFile(const std::string &a, const std::string &b)
 {
     std::error_code error;
-    if (fs::equivalent(a, b, error))
+    if (fs::equivalent(utf8Path(a), utf8Path(b), error))
         return true;
-    const fs::path first = fs::weakly_canonical(fs::absolute(a, error), error);
-    const fs::path second = fs::weakly_canonical(fs::absolute(b, error), error);
+    const fs::path first = fs::weakly_canonical(fs::absolute(utf8Path(a), error), error);
+    const fs::path second = fs::weakly_canonical(fs::absolute(utf8Path(b), error), error);
     return !first.empty() && first == second;
 }
 
@@ -46,7 +48,7 @@ constexpr int MaxLinksFollowed = 40;
 
 std::string resolvedResultPath(const std::string &path)
 {
-    fs::path current(path);
+    fs::path current = utf8Path(path);
     std::error_code error;
     for (int i = 0; i < MaxLinksFollowed && fs::is_symlink(current, error); ++i) {
         const fs::path next = fs::read_symlink(current, error);
@@ -54,18 +56,19 @@ std::string resolvedResultPath(const std::string &path)
             break;
         current = next.is_absolute() ? next : (current.parent_path() / next).lexically_normal();
     }
-    return current.string();
+    return utf8Text(current);
 }
 
 std::optional<std::string> unsuitableResultPath(const std::string &path)
 {
     std::error_code error;
-    const fs::file_status own = fs::symlink_status(path, error);
+    const fs::path name = utf8Path(path);
+    const fs::file_status own = fs::symlink_status(name, error);
     if (own.type() == fs::file_type::not_found || own.type() == fs::file_type::regular)
         return std::nullopt;
     if (own.type() != fs::file_type::symlink)
         return std::string("is ") + kindName(own.type());
-    const fs::file_status target = fs::status(path, error);
+    const fs::file_status target = fs::status(name, error);
     if (target.type() == fs::file_type::not_found || target.type() == fs::file_type::regular)
         return std::nullopt;
     return std::string("is a link to ") + kindName(target.type());

@@ -2,11 +2,11 @@
 #include "StopSignals.h"
 
 #include "DurableFile.h"
+#include "UniqueFile.h"
 
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <unistd.h>
 
 namespace check {
 
@@ -59,7 +59,7 @@ bool StopSignals::onStopRequest() noexcept
         if (file.renameTo[0] != '\0')
             replaceFileAtOnce(file.path, file.renameTo);
         else
-            unlink(file.path);
+            removeUniqueFile(file.path);
     }
     return true;
 }

@@ -17,4 +17,9 @@ int createUniqueFile(char *pattern);
 // a line feed stays one byte. Its descriptor, or -1 with errno telling why.
 int reopenUniqueFile(const char *path);
 
+// Removes the file at path, made by createUniqueFile. Allocates nothing for
+// a path an immediate end holds (shorter than PATH_MAX), so that the stop
+// handler may call it. False when it failed.
+bool removeUniqueFile(const char *path) noexcept;
+
 }  // namespace check

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace check {
 
@@ -30,6 +31,11 @@ int createUniqueFile(char *pattern)
 int reopenUniqueFile(const char *path)
 {
     return ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+
+bool removeUniqueFile(const char *path) noexcept
+{
+    return ::unlink(path) == 0;
 }
 
 }  // namespace check

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <string>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -43,7 +45,19 @@ int createUniqueFile(char *pattern)
 
 int reopenUniqueFile(const char *path)
 {
-    return _open(path, _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
+    return _wopen(widened(path).c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
+}
+
+// The stop handler runs on the thread the system starts for a console
+// event: there the name is widened into fixed memory. Only a path too long
+// for an immediate end to hold takes memory, and that is never there.
+bool removeUniqueFile(const char *path) noexcept
+{
+    wchar_t name[PATH_MAX];
+    if (widened(path, name, PATH_MAX))
+        return DeleteFileW(name) != 0;
+    std::wstring longer;
+    return widened(path, longer) && DeleteFileW(longer.c_str()) != 0;
 }
 
 }  // namespace check

@@ -52,3 +52,9 @@ bool widened(const char *utf8, std::wstring &utf16) noexcept
         return false;
     }
 }
+
+bool widened(const char *utf8, wchar_t *utf16, std::size_t capacity) noexcept
+{
+    // With no room at all the call would only measure.
+    return capacity != 0 && MultiByteToWideChar(CP_UTF8, 0, utf8, -1, utf16, lengthOf(capacity)) != 0;
+}

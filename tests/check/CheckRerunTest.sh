@@ -6,9 +6,10 @@
 # under the name, whole, never the old one written over; lines ending in a
 # line feed alone, as the formats read them), the metrics file
 # is renewed during the run over its own earlier text, and no temporary
-# file is left behind. The JSON's name holds letters beyond ASCII, which
-# the command line gives in the ANSI code page; the name it has on disk
-# under Wine is the one Wine makes of it.
+# file is left behind. Result names hold letters beyond ASCII, within
+# Windows' ANSI code page (résumé) and outside it (Łukasz 測試, the JSON
+# and the metrics renewed during the run): each file has on disk exactly
+# the name it was given.
 #   CheckRerunTest.sh WORK_FOLDER PROGRAM LIBRARY RUN...
 # RUN... runs a Windows program (Wine); none on Linux.
 set -eu
@@ -20,6 +21,12 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 fail=0
+# Names with spaces: lists of them are split at line ends alone.
+nl='
+'
+IFS=$nl
+csv=résumé.csv json='Łukasz 測試.json' metrics='Łukasz 測試.prom'
+outputs="$csv$nl$json${nl}run.xml${nl}frames.csv$nl$metrics"
 
 # run NAME RUN...: one run, its output in NAME.out while it runs.
 run() {
@@ -27,7 +34,7 @@ run() {
   shift
   status=0
   HUDAQ_LIBRARY=$library HUDAQ_SIM=rate1=10,rate2=5 "$@" "$program" --frames 25 --max-late 1000 --quiet \
-    --csv run.csv --json résumé.json --junit run.xml --frame-log frames.csv --metrics run.prom \
+    --csv "$csv" --json "$json" --junit run.xml --frame-log frames.csv --metrics "$metrics" \
     --metrics-interval 1s >"$name.out" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     echo "FAIL: the $name run ended with $status" >&2
@@ -44,11 +51,8 @@ has() {
 
 run first "$@"
 [ "$fail" -eq 0 ] || exit 1
-json=$(ls | grep '\.json$' || true)
-[ "$(echo "$json" | grep -c .)" -eq 1 ] || { echo "FAIL: the first run wrote no JSON, or more than one" >&2; exit 1; }
-outputs="run.csv $json run.xml frames.csv run.prom"
 # The folder's entries once both runs are done: the outputs and the log.
-expected=$(printf '%s\n' $outputs log | sort | tr '\n' ' ' | sed 's/ $//')
+expected=$(printf '%s\n' $outputs log | sort)
 # Each first file marked, so that a second run that left it, or wrote into
 # it, shows.
 for file in $outputs; do
@@ -77,15 +81,16 @@ done
 has "$json" '  "exit_code": 0,'
 has "$json" '  "verdict": "pass",'
 has run.xml '</testsuites>'
-has run.prom 'quorvel_check_passed 1'
-has run.prom 'quorvel_check_running 0'
+has "$metrics" 'quorvel_check_passed 1'
+has "$metrics" 'quorvel_check_running 0'
 head -n 1 frames.csv | grep -q '^index,channel,frame_id,' || { echo "FAIL: frames.csv has no header" >&2; fail=1; }
 [ "$(grep -c ',verified$' frames.csv)" -ge 25 ] || { echo "FAIL: frames.csv holds fewer than 25 verified frames" >&2; fail=1; }
-[ "$(grep -c . run.csv)" -ge 2 ] || { echo "FAIL: run.csv holds no row" >&2; fail=1; }
+[ "$(grep -c . "$csv")" -ge 2 ] || { echo "FAIL: $csv holds no row" >&2; fail=1; }
 
-entries=$(ls -A | tr '\n' ' ' | sed 's/ $//')
+entries=$(ls -A)
 if [ "$entries" != "$expected" ]; then
-  echo "FAIL: the folder holds \"$entries\", not \"$expected\" (a temporary file left behind?)" >&2
+  echo "FAIL: the folder holds \"$(echo "$entries" | tr '\n' '|')\", not \"$(echo "$expected" | tr '\n' '|')\"" \
+    "(a temporary file left behind, or a name not as given?)" >&2
   fail=1
 fi
 exit $fail

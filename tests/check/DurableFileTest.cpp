@@ -2,9 +2,12 @@
 // A result file takes its name in one step, over an earlier file of that
 // name or none, on Linux and on Windows (where rename refuses an existing
 // name): the name holds the new text and the temporary file is gone; a
-// move that fails leaves the earlier file as it was.
+// move that fails leaves the earlier file as it was. Names are the
+// program's UTF-8, also where Windows' ANSI code page has no such letters.
 
 #include "DurableFile.h"
+
+#include "kits/files/Utf8Path.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,7 +30,11 @@ struct ReplaceCase {
     const char *name;
     Way way;
     bool earlierFile;
+    const char *fileName;
 };
+
+// Outside every ANSI code page at once.
+constexpr char WideName[] = "Łukasz 測試.json";
 
 void PrintTo(const ReplaceCase &c, std::ostream *out) { *out << c.name; }
 
@@ -45,8 +52,8 @@ void writeAll(const fs::path &path, const std::string &text)
 bool replace(Way way, const fs::path &temporary, const fs::path &path)
 {
     if (way == Way::AtOnce)
-        return check::replaceFileAtOnce(temporary.string().c_str(), path.string().c_str());
-    const std::string problem = check::replaceFile(temporary.string(), path.string());
+        return check::replaceFileAtOnce(utf8Text(temporary).c_str(), utf8Text(path).c_str());
+    const std::string problem = check::replaceFile(utf8Text(temporary), utf8Text(path));
     EXPECT_EQ(problem, "");
     return problem.empty();
 }
@@ -67,8 +74,9 @@ protected:
 
 TEST_P(Replace, GivesTheNewTextItsNameAndLeavesNoTemporaryFile)
 {
-    const fs::path path = folder_ / "run.json";
-    const fs::path temporary = folder_ / ".run.json.a1b2c3";
+    const std::string name = GetParam().fileName;
+    const fs::path path = folder_ / utf8Path(name);
+    const fs::path temporary = folder_ / utf8Path("." + name + ".a1b2c3");
     if (GetParam().earlierFile)
         writeAll(path, "the earlier run's text, longer than the new one\n");
     writeAll(temporary, "new\n");
@@ -77,27 +85,31 @@ TEST_P(Replace, GivesTheNewTextItsNameAndLeavesNoTemporaryFile)
 
     EXPECT_EQ(readAll(path), "new\n");
     EXPECT_FALSE(fs::exists(temporary));
+    const fs::directory_iterator entries(folder_);
+    ASSERT_NE(entries, fs::directory_iterator());
+    EXPECT_EQ(utf8Text(entries->path().filename()), name);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_P(Replace, ThatFailsLeavesTheEarlierFile)
 {
-    const fs::path path = folder_ / "run.json";
+    const std::string name = GetParam().fileName;
+    const fs::path path = folder_ / utf8Path(name);
     writeAll(path, "earlier\n");
-    const fs::path missing = folder_ / ".run.json.gone00";
+    const fs::path missing = folder_ / utf8Path("." + name + ".gone00");
 
     if (GetParam().way == Way::AtOnce)
-        EXPECT_FALSE(check::replaceFileAtOnce(missing.string().c_str(), path.string().c_str()));
+        EXPECT_FALSE(check::replaceFileAtOnce(utf8Text(missing).c_str(), utf8Text(path).c_str()));
     else
-        EXPECT_NE(check::replaceFile(missing.string(), path.string()), "");
+        EXPECT_NE(check::replaceFile(utf8Text(missing), utf8Text(path)), "");
     EXPECT_EQ(readAll(path), "earlier\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Replace,
-                         ::testing::Values(ReplaceCase{"durable_new_name", Way::Durable, false},
-                                           ReplaceCase{"durable_over_earlier", Way::Durable, true},
-                                           ReplaceCase{"at_once_new_name", Way::AtOnce, false},
-                                           ReplaceCase{"at_once_over_earlier", Way::AtOnce, true}),
+                         ::testing::Values(ReplaceCase{"durable_new_name", Way::Durable, false, "run.json"},
+                                           ReplaceCase{"durable_over_earlier", Way::Durable, true, WideName},
+                                           ReplaceCase{"at_once_new_name", Way::AtOnce, false, WideName},
+                                           ReplaceCase{"at_once_over_earlier", Way::AtOnce, true, "run.json"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,7 +4,8 @@
 # into a folder whose name holds characters outside the ANSI code page, with
 # its log folder, its frames folder and the temporary folder named so too:
 # the log is written where it was asked to be (and to the temporary folder
-# when the log folder is a file), the frames are stored, and the crash
+# when the log folder is a file), the frames are stored, the result files
+# of quorvel-check and quorvel-conformance take the names given, and the crash
 # report of a crashing device library names the faulting function and line,
 # our sources relative to the source tree, and the minidump by its absolute
 # path.
@@ -23,23 +24,41 @@ top="$work/$name"
 installed="$top/Quorvel"
 rm -rf "$work"
 mkdir -p "$installed" "$top/Temp" "$work/run"
-cp "$package/quorvel-check.exe" "$package/quorvel-check.exe.sym" "$package/hudaq_sim.dll" \
+cp "$package/quorvel-check.exe" "$package/quorvel-check.exe.sym" \
+  "$package/quorvel-conformance.exe" "$package/quorvel-conformance.exe.sym" "$package/hudaq_sim.dll" \
   "$package/hudaq_sim.dll.sym" "$crashing" "$crashing.sym" "$installed/"
 status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+fail() { printf "FAIL: %s\n" "$*" >&2; status=1; }
 # Wine names this machine's files on drive Z:.
 windows() { echo "Z:$1" | tr / '\\'; }
-# check NAME ARGUMENT...: quorvel-check in the run folder; its output in NAME.
-check() {
-  check_name=$1
-  shift
-  (cd "$work/run" && /bin/sh "$wine_run" "$prefix" "$installed" "$installed/quorvel-check.exe" "$@") >"$work/$check_name.out" 2>&1
+# installed PROGRAM NAME ARGUMENT...: the installed PROGRAM in the run
+# folder; its output in NAME.
+installed() {
+  installed_program=$1 check_name=$2
+  shift 2
+  (cd "$work/run" && /bin/sh "$wine_run" "$prefix" "$installed" "$installed/$installed_program.exe" "$@") \
+    >"$work/$check_name.out" 2>&1
 }
+check() { installed quorvel-check "$@"; }
 
-# The log and the frames in the folders named on the command line.
+# The log, the frames and the results in the folders named on the command
+# line; the results named outside the code page too.
+mkdir "$top/results"
 HUDAQ_LIBRARY=$(windows "$installed/hudaq_sim.dll") check stored --frames 5 \
-  --log-dir "$(windows "$top/log")" --store "$(windows "$top/frames")" ||
+  --log-dir "$(windows "$top/log")" --store "$(windows "$top/frames")" \
+  --json "$(windows "$top/results/$name.json")" --metrics "$(windows "$top/results/$name.prom")" ||
   fail "stored: ended with $? ($(tail -n 3 "$work/stored.out"))"
+grep -qxF '  "verdict": "pass",' "$top/results/$name.json" 2>/dev/null || fail "no passing $name.json in $top/results"
+grep -qxF 'quorvel_check_passed 1' "$top/results/$name.prom" 2>/dev/null || fail "no passing $name.prom in $top/results"
+HUDAQ_LIBRARY=$(windows "$installed/hudaq_sim.dll") installed quorvel-conformance conformance --test library.open \
+  --json "$(windows "$top/results/$name conformance.json")" --junit "$(windows "$top/results/$name conformance.xml")" ||
+  fail "conformance: ended with $? ($(tail -n 3 "$work/conformance.out"))"
+grep -q '"ok": 1' "$top/results/$name conformance.json" 2>/dev/null ||
+  fail "no conformance JSON with one test OK in $top/results: $(head -c 300 "$top/results/$name conformance.json" 2>&1)"
+grep -q '</testsuites>' "$top/results/$name conformance.xml" 2>/dev/null || fail "no conformance JUnit in $top/results"
+results=$(ls -A "$top/results" | tr '\n' '|')
+[ "$results" = "$name conformance.json|$name conformance.xml|$name.json|$name.prom|" ] ||
+  fail "the results folder holds \"$results\" (a name not as given, or a temporary file left behind?)"
 log="$top/log/Quorvel_check00.log"
 grep -q "quorvel-check started: " "$log" 2>/dev/null || fail "no log in $top/log"
 grep -qF "$name" "$log" 2>/dev/null || fail "the log does not name the folder $name"
