@@ -454,26 +454,33 @@ std::string thumbnailFigure(const FrameThumbnail &thumbnail)
            htmlText(caption) + "\">\n<figcaption>" + htmlText(caption) + "</figcaption></figure>\n";
 }
 
+// What the recording holds, in words.
+std::string recordingText(const RecordingThumbnails &recording)
+{
+    if (!recording.written)
+        return "No recording was written.";
+    const std::string folder = "The recording \"" + recording.folder + "\"";
+    const std::string failed = std::to_string(recording.failedRows) + " failed frames";
+    std::string text;
+    if (recording.failedRows == 0 && !recording.problem.empty())
+        return folder + " could not be read back: " + recording.problem + ".";
+    if (recording.failedRows == 0)
+        return folder + " holds no failed frame.";
+    if (recording.thumbnails.empty())
+        text = folder + " holds " + failed + ", none shown.";
+    else
+        text = folder + " holds " + failed + "; the first " + std::to_string(recording.thumbnails.size()) +
+               " with pixels, each scaled down to fit " + std::to_string(ThumbnailSide) + " x " +
+               std::to_string(ThumbnailSide) + " pixels:";
+    if (!recording.problem.empty())
+        text += " Not all could be read back: " + recording.problem + ".";
+    return text;
+}
+
 std::string recordingSection(const RecordingThumbnails &recording)
 {
-    std::string s = "<section id=\"failed-frames\">\n<h2>First failed frames</h2>\n<p>";
-    const std::string folder = "The recording \"" + htmlText(recording.folder) + "\"";
-    if (!recording.written)
-        return s + "No recording was written.</p>\n</section>\n";
-    const std::string failed = std::to_string(recording.failedRows) + " failed frames";
-    if (recording.failedRows == 0 && !recording.problem.empty())
-        s += folder + " could not be read back: " + htmlText(recording.problem) + ".";
-    else if (recording.failedRows == 0)
-        s += folder + " holds no failed frame.";
-    else if (!recording.thumbnails.empty())
-        s += folder + " holds " + failed + "; the first " + std::to_string(recording.thumbnails.size()) +
-             " with pixels, each scaled down to fit " + std::to_string(ThumbnailSide) + " x " +
-             std::to_string(ThumbnailSide) + " pixels:";
-    else
-        s += folder + " holds " + failed + ", none shown.";
-    if (recording.failedRows != 0 && !recording.problem.empty())
-        s += " Not all could be read back: " + htmlText(recording.problem) + ".";
-    s += "</p>\n";
+    std::string s = "<section id=\"failed-frames\">\n<h2>First failed frames</h2>\n<p>" +
+                    htmlText(recordingText(recording)) + "</p>\n";
     if (!recording.thumbnails.empty()) {
         s += "<div class=\"thumbnails\">\n";
         for (const FrameThumbnail &thumbnail : recording.thumbnails)
