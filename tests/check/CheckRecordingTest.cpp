@@ -364,9 +364,18 @@ TEST(CheckRecording, ARunWithoutAFailureWritesNothingUnlessAlwaysAndThenItsLastS
         ScratchDirectory dir;
         check::CheckOptions options = recordingRun(dir, "clean");
         options.recordAlways = always;
+        options.reportFile = (dir / "clean.html").string();
         const RunResult clean = runOnManualCard(options, Card, Frames);
         ASSERT_EQ(clean.exitCode, 0) << clean.err;
         ASSERT_EQ(std::filesystem::exists(options.recordDirectory), always);
+        // The report says so, and shows no frame.
+        const std::string html = readTextFile(options.reportFile);
+        const std::string says = always ? "<p>The recording &quot;" + options.recordDirectory +
+                                              "&quot; holds no failed frame.</p>"
+                                        : std::string("<p>No recording was written.</p>");
+        EXPECT_NE(html.find("<section id=\"failed-frames\">\n<h2>First failed frames</h2>\n" + says), std::string::npos)
+            << html;
+        EXPECT_EQ(html.find("<img"), std::string::npos);
         if (!always)
             continue;
         recording::RecordingReader reader;
