@@ -16,6 +16,14 @@ constexpr std::array<const char *, int(FrameOutcome::SizeChange) + 1> OutcomeKey
 
 const char *frameOutcomeKey(FrameOutcome outcome) { return OutcomeKeys[std::size_t(outcome)]; }
 
+std::optional<FrameOutcome> frameOutcomeOfKey(std::string_view key)
+{
+    for (std::size_t i = 0; i < OutcomeKeys.size(); ++i)
+        if (key == OutcomeKeys[i])
+            return FrameOutcome(i);
+    return std::nullopt;
+}
+
 bool cardFailed(FrameOutcome outcome)
 {
     return outcome != FrameOutcome::Verified && outcome != FrameOutcome::NotStamped && outcome != FrameOutcome::Repeat;

@@ -5,6 +5,8 @@
 // check tool's sink queues it for its writer thread).
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 enum class FrameOutcome : uint8_t {
     Verified,
@@ -24,6 +26,8 @@ enum class FrameOutcome : uint8_t {
 
 // The outcome's machine key, as the record's result column says it.
 const char *frameOutcomeKey(FrameOutcome outcome);
+// The outcome of a key, as a record read back says it; nothing for another word.
+std::optional<FrameOutcome> frameOutcomeOfKey(std::string_view key);
 // Whether the card failed the frame: all but verified, not stamped and a
 // plain repeat.
 bool cardFailed(FrameOutcome outcome);

@@ -124,7 +124,9 @@ struct VerdictOutput {
 // The verdict outputs asked for. A new output that states the verdict (a
 // report, a recording's summary) is one more row here, with its OutputFile
 // in Outputs, opened in prepareOutputs, and its option in resultFiles.
-std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &outputs, const Recorder *recorder)
+// recorded: with --record, what the report shows of the recording.
+std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &outputs, const Recorder *recorder,
+                                          const std::optional<RecordingThumbnails> &recorded)
 {
     std::vector<VerdictOutput> all = {
         {"--json", options.jsonFile, outputs.json,
@@ -136,7 +138,9 @@ std::vector<VerdictOutput> verdictOutputs(const CheckOptions &options, Outputs &
          true},
         // From the JSON's document: the report says what the JSON says.
         {"--report", options.reportFile, outputs.report,
-         [&options](const CheckOutcome &outcome) { return runReportHtml(jsonText(outcome, options)); }},
+         [&options, &recorded](const CheckOutcome &outcome) {
+             return runReportHtml(jsonText(outcome, options), recorded);
+         }},
     };
     // The recording carries the run's JSON: only a recording written has one.
     if (recorder && recorder->recorder->written())
@@ -535,7 +539,6 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
                 err << "quorvel-check: " << line << "\n";
             ending.noCardReason = outcome.noCardLines.empty() ? std::string() : outcome.noCardLines.back();
         } else {
-            if (started)
             if (started) {
                 ending = runUntilEnd(options, acquisition, outputs, outcome.series,
                                      recorder ? &*recorder->recorder : nullptr);
@@ -580,8 +583,19 @@ int runCheck(const CheckOptions &options, std::ostream &out, std::ostream &err,
             resultNotWritten(*recordProblem, outcome.verdict, err);
     if (const auto logProblem = checkLogProblem())
         resultNotWritten(*logProblem, outcome.verdict, err);
+    // The recording is closed: its failed frames are read back once for
+    // the report, whatever times it is rendered. Nothing of a recording a
+    // stuck thread may still be writing.
+    const Recorder *closed = engineEnd.allEnded ? recorder.get() : nullptr;
+    std::optional<RecordingThumbnails> recorded;
+    if (closed && !options.reportFile.empty()) {
+        if (closed->recorder->written())
+            recorded = failedFrameThumbnails(options.recordDirectory);
+        else
+            recorded = RecordingThumbnails{options.recordDirectory, false, 0, {}, {}};
+    }
     // Then everything that states the verdict, from that one verdict.
-    std::vector<VerdictOutput> stating = verdictOutputs(options, outputs, engineEnd.allEnded ? recorder.get() : nullptr);
+    std::vector<VerdictOutput> stating = verdictOutputs(options, outputs, closed, recorded);
     commitVerdictOutputs(stating, outcome, err, [&] {
         outcome.push = outputs.lab.pushLast(outputs.lab.finalText(outcome.snapshot, outcome.verdict));
     });

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PushTarget.h"
 
+#include "Base64.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -49,22 +51,6 @@ std::string percentEscaped(std::string_view text)
             out += Hex[byte >> 4];
             out += Hex[byte & 0x0F];
         }
-    }
-    return out;
-}
-
-// RFC 4648's URL-safe alphabet, with padding.
-std::string base64Url(std::string_view text)
-{
-    static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); i += 3) {
-        uint32_t group = 0;
-        const std::size_t n = std::min<std::size_t>(3, text.size() - i);
-        for (std::size_t k = 0; k < 3; ++k)
-            group = (group << 8) | (k < n ? static_cast<unsigned char>(text[i + k]) : 0u);
-        for (std::size_t k = 0; k < 4; ++k)
-            out += k <= n ? Alphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
     }
     return out;
 }

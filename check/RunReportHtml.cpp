@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunReportHtml.h"
 
+#include "Base64.h"
 #include "HtmlText.h"
 #include "SvgPlot.h"
 #include "VerdictTones.h"
@@ -64,6 +65,9 @@ std::string styleSheet()
            "svg .mark text{font-size:10px;fill:#b71c1c}"
            + lineColours() +
            ".bars rect{fill:#90a4ae}.failure-bars rect{fill:#e57373}"
+           ".thumbnails{display:flex;flex-wrap:wrap;gap:0.8rem}.thumbnails figure{margin:0;max-width:" +
+           std::to_string(ThumbnailSide) + "px}.thumbnails img{display:block;max-width:100%;height:auto;"
+           "border:1px solid #ddd}"
            "pre{background:#f5f5f5;padding:0.5rem;overflow-x:auto;white-space:pre-wrap;overflow-wrap:anywhere}"
            ".runs{display:grid;grid-template-columns:1fr 1fr;gap:1rem}"
            ".plots{display:grid;grid-template-columns:repeat(auto-fit,minmax(26rem,1fr));gap:0 1rem}"
@@ -426,10 +430,71 @@ std::string plotsSection(const json &run, const std::string &prefix, json &data)
     return s + "</div>\n</section>\n";
 }
 
-std::string runArticle(const json &run, const std::string &prefix, json &data)
+constexpr double NsPerMs = 1e6;
+
+// The row a thumbnail shows, as the window's recording viewer says it.
+std::string rowCaption(const recording::RecordedRow &row)
+{
+    char identifier[16];
+    std::snprintf(identifier, sizeof identifier, "0x%X", unsigned(row.frameId));
+    std::string caption = "poll " + std::to_string(row.index) + ", identifier " + identifier + ", " +
+                          std::to_string(row.width) + " x " + std::to_string(row.height) + ", host " +
+                          formatted(double(row.hostNs) / NsPerMs, "%.3f") + " ms";
+    if (row.stamped)
+        caption += ", card " + std::to_string(row.cardMs) + " ms";
+    return caption + ", " + row.result;
+}
+
+std::string thumbnailFigure(const FrameThumbnail &thumbnail)
+{
+    const std::string caption = rowCaption(thumbnail.row);
+    return "<figure class=\"thumbnail\" data-poll=\"" + std::to_string(thumbnail.row.index) +
+           "\"><img src=\"data:image/bmp;base64," + base64(thumbnail.bmp) + "\" width=\"" +
+           std::to_string(thumbnail.width) + "\" height=\"" + std::to_string(thumbnail.height) + "\" alt=\"" +
+           htmlText(caption) + "\">\n<figcaption>" + htmlText(caption) + "</figcaption></figure>\n";
+}
+
+// What the recording holds, in words.
+std::string recordingText(const RecordingThumbnails &recording)
+{
+    if (!recording.written)
+        return "No recording was written.";
+    const std::string folder = "The recording \"" + recording.folder + "\"";
+    const std::string failed = std::to_string(recording.failedRows) + " failed frames";
+    std::string text;
+    if (recording.failedRows == 0 && !recording.problem.empty())
+        return folder + " could not be read back: " + recording.problem + ".";
+    if (recording.failedRows == 0)
+        return folder + " holds no failed frame.";
+    if (recording.thumbnails.empty())
+        text = folder + " holds " + failed + ", none shown.";
+    else
+        text = folder + " holds " + failed + "; the first " + std::to_string(recording.thumbnails.size()) +
+               " with pixels, each scaled down to fit " + std::to_string(ThumbnailSide) + " x " +
+               std::to_string(ThumbnailSide) + " pixels:";
+    if (!recording.problem.empty())
+        text += " Not all could be read back: " + recording.problem + ".";
+    return text;
+}
+
+std::string recordingSection(const RecordingThumbnails &recording)
+{
+    std::string s = "<section id=\"failed-frames\">\n<h2>First failed frames</h2>\n<p>" +
+                    htmlText(recordingText(recording)) + "</p>\n";
+    if (!recording.thumbnails.empty()) {
+        s += "<div class=\"thumbnails\">\n";
+        for (const FrameThumbnail &thumbnail : recording.thumbnails)
+            s += thumbnailFigure(thumbnail);
+        s += "</div>\n";
+    }
+    return s + "</section>\n";
+}
+
+std::string runArticle(const json &run, const std::string &prefix, json &data,
+                       const std::optional<RecordingThumbnails> &recording = std::nullopt)
 {
     return verdictSection(run, prefix) + partsSection(run, prefix) + plotsSection(run, prefix, data) +
-           contextSection(run, prefix);
+           (recording ? recordingSection(*recording) : std::string()) + contextSection(run, prefix);
 }
 
 json parsed(const std::string &text)
@@ -474,11 +539,11 @@ std::string shellQuoted(const std::vector<std::string> &words)
     return line;
 }
 
-std::string runReportHtml(const std::string &runJson)
+std::string runReportHtml(const std::string &runJson, const std::optional<RecordingThumbnails> &recording)
 {
     const json run = parsed(runJson);
     json data = json::object();
-    const std::string body = "<main>\n" + runArticle(run, "", data) + "</main>\n";
+    const std::string body = "<main>\n" + runArticle(run, "", data, recording) + "</main>\n";
     return page(title(run), body, data);
 }
 

@@ -11,10 +11,13 @@
 #include "FrameLog.h"
 #include "GrabberRegisters.h"
 #include "RegisterAccess.h"
+#include "ReportBrowser.h"
 #include "RunningCard.h"
 #include "SmallFileSystem.h"
 #include "StopSignals.h"
+#include "ThumbnailPixels.h"
 #include "hudaq_sim_control.h"
+#include "ImagingTestSupport.h"
 #include "kits/recording/RecordingReader.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +249,115 @@ TEST(CheckRecording, AFaultMidRunWritesTheRecordingAroundItsFailureWithTheFrameL
     }
 }
 
+// Frames of 480 x 360, halved every other frame once the fault is on:
+// from frame 14 on, every other frame changes size.
+constexpr char ThumbnailCard[] = "clock=manual,width=480,height=360,rate2=0,resizeevery=2";
+constexpr uint32_t ThumbnailFrames = 24;
+
+// The row as the report's caption and the window's viewer say it.
+std::string captionOf(const recording::RecordedRow &row)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "poll %llu, identifier 0x%X, %u x %u, host %.3f ms, card %u ms, %s",
+                  static_cast<unsigned long long>(row.index), row.frameId, row.width, row.height,
+                  double(row.hostNs) / 1e6, row.cardMs, row.result.c_str());
+    return text;
+}
+
+// A thumbnail's figure as the page holds it, field by field (a regular
+// expression would recurse over the image's hundred thousand characters).
+struct Thumbnail {
+    std::string poll, src, width, height, alt, caption;
+};
+
+std::vector<Thumbnail> thumbnailsOf(const std::string &html)
+{
+    std::vector<Thumbnail> found;
+    const std::string open = "<figure class=\"thumbnail\" data-poll=\"";
+    for (std::size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + 1)) {
+        std::size_t from = at + open.size();
+        const auto field = [&](const std::string &before, const std::string &after) {
+            const std::size_t start = html.find(before, from);
+            if (start != from) {
+                ADD_FAILURE() << "no " << before << " at " << from;
+                return std::string();
+            }
+            const std::size_t end = html.find(after, start + before.size());
+            from = end + after.size();
+            return html.substr(start + before.size(), end - start - before.size());
+        };
+        Thumbnail t;
+        t.poll = field("", "\"><img src=\"");
+        t.src = field("", "\" width=\"");
+        t.width = field("", "\" height=\"");
+        t.height = field("", "\" alt=\"");
+        t.alt = field("", "\">\n<figcaption>");
+        t.caption = field("", "</figcaption></figure>");
+        found.push_back(t);
+    }
+    return found;
+}
+
+TEST(CheckRecording, TheReportOfARecordedRunShowsItsFirstFailedFramesScaledDownWithTheirRows)
+{
+    ScratchDirectory dir;
+    check::CheckOptions options = recordingRun(dir, "thumbs");
+    options.frames = ThumbnailFrames;
+    options.reportFile = (dir / "thumbs.html").string();
+    const RunResult run = runOnManualCard(options, ThumbnailCard, ThumbnailFrames, [](HUDAQHANDLE h, uint32_t frame) {
+        if (frame == FaultFrame) {
+            ASSERT_EQ(hudaqSimSetFaults(h, HUDAQ_SIM_FAULT_RESIZE), 0);
+        }
+    });
+    ASSERT_EQ(run.exitCode, 1) << run.err;
+    recording::RecordingReader reader;
+    ASSERT_TRUE(reader.open(options.recordDirectory)) << reader.problem();
+    const std::string html = readTextFile(options.reportFile);
+    EXPECT_LT(html.size(), 2u * 1024 * 1024);
+    EXPECT_NE(html.find("content=\"default-src 'none'; style-src 'unsafe-inline'; img-src data:\""), std::string::npos);
+    EXPECT_NE(html.find("<p>The recording &quot;" + options.recordDirectory +
+                        "&quot; holds 6 failed frames; the first 4 with pixels, each scaled down to fit 160 x 160 "
+                        "pixels:</p>"),
+              std::string::npos)
+        << html;
+
+    // The size changes of frames 14, 16, 18 and 20: halved, whole, halved, whole.
+    std::vector<uint64_t> polls;
+    for (const Thumbnail &t : thumbnailsOf(html)) {
+        const uint64_t poll = std::stoull(t.poll);
+        polls.push_back(poll);
+        SCOPED_TRACE("poll " + std::to_string(poll));
+        ASSERT_LT(poll, reader.rows().size());
+        const recording::RecordedRow &row = reader.rows()[poll];
+        EXPECT_EQ(row.result, "size_change");
+        EXPECT_EQ(row.width, poll % 4 == 1 ? 240u : 480u);
+        EXPECT_EQ(t.caption, captionOf(row));
+        EXPECT_EQ(t.alt, captionOf(row));
+        ASSERT_EQ(t.width, "160");
+        ASSERT_EQ(t.height, "120");
+        EXPECT_EQ(t.src.rfind("data:image/bmp;base64,", 0), 0u);
+        const std::string bmp = base64Decoded(t.src.substr(std::string("data:image/bmp;base64,").size()));
+        const Bytes header = bmpHeader(160, 120);
+        ASSERT_EQ(bmp.size(), header.size() + 160 * 3 * 120);
+        EXPECT_TRUE(bmp.compare(0, header.size(), std::string(header.begin(), header.end())) == 0);
+        std::vector<uint32_t> frame(row.words());
+        ASSERT_TRUE(reader.pixels(row, frame.data())) << reader.problem();
+        for (const auto &[x, y] : {std::pair{0u, 0u}, std::pair{159u, 119u}, std::pair{80u, 60u}, std::pair{37u, 91u},
+                                  std::pair{120u, 3u}})
+            EXPECT_EQ(bmpPixel(bmp, x, y), blockMean(frame.data(), row.width, row.height, 160, 120, x, y))
+                << x << ", " << y;
+    }
+    EXPECT_EQ(polls, (std::vector<uint64_t>{13, 15, 17, 19}));
+
+    const CommandEnd validated = tidy(options.reportFile);
+    EXPECT_EQ(validated.exitCode, 0) << validated.output;
+    EXPECT_EQ(validated.output, "");
+    const PageCheck page = openedInBrowser(dir, options.reportFile);
+    EXPECT_TRUE(page.consoleLines.empty()) << page.consoleLines.front();
+    EXPECT_TRUE(page.requests.empty()) << page.requests.front();
+    EXPECT_NE(page.dom.find("id=\"failed-frames\""), std::string::npos);
+}
+
 TEST(CheckRecording, ARunWithoutAFailureWritesNothingUnlessAlwaysAndThenItsLastSeconds)
 {
     for (const bool always : {false, true}) {
@@ -253,9 +365,18 @@ TEST(CheckRecording, ARunWithoutAFailureWritesNothingUnlessAlwaysAndThenItsLastS
         ScratchDirectory dir;
         check::CheckOptions options = recordingRun(dir, "clean");
         options.recordAlways = always;
+        options.reportFile = (dir / "clean.html").string();
         const RunResult clean = runOnManualCard(options, Card, Frames);
         ASSERT_EQ(clean.exitCode, 0) << clean.err;
         ASSERT_EQ(std::filesystem::exists(options.recordDirectory), always);
+        // The report says so, and shows no frame.
+        const std::string html = readTextFile(options.reportFile);
+        const std::string says = always ? "<p>The recording &quot;" + options.recordDirectory +
+                                              "&quot; holds no failed frame.</p>"
+                                        : std::string("<p>No recording was written.</p>");
+        EXPECT_NE(html.find("<section id=\"failed-frames\">\n<h2>First failed frames</h2>\n" + says), std::string::npos)
+            << html;
+        EXPECT_EQ(html.find("<img"), std::string::npos);
         if (!always)
             continue;
         recording::RecordingReader reader;

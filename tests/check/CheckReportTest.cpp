@@ -9,9 +9,8 @@
 // against each other at and beyond a tolerance.
 
 #include "CheckProcess.h"
+#include "ReportBrowser.h"
 #include "RunComparison.h"
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,7 +25,6 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr auto RunTimeout = 120s;
 // A calm card: the runs compared are the card's, not a loaded machine's.
 constexpr char CalmCard[] = "rate1=20,rate2=8";
 // Big frames, so that the transfer time is the bus's, not the host's
@@ -62,70 +60,6 @@ CheckEnd reportedRun(const ScratchDirectory &dir, const std::string &sim, const 
     arguments.insert(arguments.begin(), length.begin(), length.end());
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return runCheckProcess(dir, arguments, sim);
-}
-
-// Chromium as the tests run it: no network (a network namespace of its
-// own), a fresh profile, nothing of its own fetched.
-CommandEnd chromium(const ScratchDirectory &dir, const std::filesystem::path &page, std::vector<std::string> what)
-{
-    const bool root = geteuid() == 0;
-    std::vector<std::string> argv = {UNSHARE_PROGRAM};
-    if (!root)
-        argv.push_back("--map-root-user");
-    argv.insert(argv.end(), {"--net", CHROMIUM_PROGRAM, "--headless", "--disable-gpu", "--no-first-run",
-                             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                             "--user-data-dir=" + (dir / "profile").string(), "--enable-logging=stderr",
-                             "--log-level=0"});
-    // A sandbox needs a user other than root.
-    if (root)
-        argv.push_back("--no-sandbox");
-    std::filesystem::remove_all(dir / "profile");
-    std::filesystem::create_directory(dir / "profile");
-    argv.insert(argv.end(), what.begin(), what.end());
-    argv.push_back("file://" + std::filesystem::absolute(page).string());
-    return runCommand(argv, {}, RunTimeout);
-}
-
-// The page's own requests in Chromium's network log: those made for a
-// file:// page; the browser's own carry no page.
-std::vector<std::string> pageRequests(const std::filesystem::path &netLog)
-{
-    const json log = json::parse(readTextFile(netLog), nullptr, false);
-    std::vector<std::string> urls;
-    if (log.is_discarded()) {
-        ADD_FAILURE() << "no network log";
-        return urls;
-    }
-    const int start = log["constants"]["logEventTypes"]["URL_REQUEST_START_JOB"].get<int>();
-    for (const json &event : log["events"]) {
-        if (event.value("type", -1) != start || !event.contains("params"))
-            continue;
-        const json &params = event["params"];
-        if (params.value("network_isolation_key", std::string()).rfind("file://", 0) == 0)
-            urls.push_back(params.value("url", std::string()));
-    }
-    return urls;
-}
-
-struct PageCheck {
-    std::vector<std::string> consoleLines;
-    std::vector<std::string> requests;
-    std::string dom;
-};
-
-PageCheck openedInBrowser(const ScratchDirectory &dir, const std::filesystem::path &page)
-{
-    const std::filesystem::path netLog = dir / "net-log.json";
-    const CommandEnd end = chromium(dir, page, {"--log-net-log=" + netLog.string(), "--dump-dom"});
-    EXPECT_EQ(end.exitCode, 0) << end.output;
-    PageCheck check;
-    std::istringstream lines(end.output);
-    for (std::string line; std::getline(lines, line);)
-        if (contains(line, ":CONSOLE"))
-            check.consoleLines.push_back(line);
-    check.requests = pageRequests(netLog);
-    check.dom = end.output;
-    return check;
 }
 
 struct Rgb {
@@ -180,11 +114,6 @@ std::string dataBlock(const std::string &html)
     if (from == std::string::npos || to == std::string::npos)
         return "{}";
     return html.substr(from + open.size(), to - from - open.size());
-}
-
-CommandEnd tidy(const std::filesystem::path &page)
-{
-    return runCommand({TIDY_PROGRAM, "-q", "-e", "-utf8", page.string()});
 }
 
 TEST(CheckReport, OpensInABrowserWithoutConsoleErrorOrRequestAndShowsItsParts)
