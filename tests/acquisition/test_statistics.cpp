@@ -17,6 +17,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -349,6 +350,8 @@ TEST_F(Statistics, FetchingOnEachInterruptFetchesEveryFrameOnItsOwnThread)
 
 class StatisticsCleanCheck : public EngineRun, public testing::WithParamInterface<int> {};
 
+constexpr auto BusyPatience = std::chrono::minutes(2);
+
 TEST_P(StatisticsCleanCheck, ACleanCardPassesEveryPartBesideBusyLoops)
 {
     const int rate1 = GetParam();
@@ -369,9 +372,14 @@ TEST_P(StatisticsCleanCheck, ACleanCardPassesEveryPartBesideBusyLoops)
         }
         n2 += due(n2 + 1, Rate2) == due(n1 + 1, rate1);
         ++n1;
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (engine->statistics().snapshot().count(RunCounter::Fetched) < uint64_t(n1))
+        // Beside a busy loop on every core (and under Wine, beside other
+        // tests doing the same) a fetch may wait long for a core: the bound
+        // only ends a lost wake-up, and the loop leaves its core to others.
+        const auto deadline = std::chrono::steady_clock::now() + BusyPatience;
+        while (engine->statistics().snapshot().count(RunCounter::Fetched) < uint64_t(n1)) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "frame " << n1 << " not fetched";
+            std::this_thread::yield();
+        }
     }
     engine->stopVideo(false);
 

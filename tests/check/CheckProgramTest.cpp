@@ -130,6 +130,7 @@ TEST(CheckRun, CleanRunPassesWithExactCountsAndWritesEveryCounterAndARowASecond)
     const std::string log = readTextFile(dir / "log/Quorvel_check00.log");
     EXPECT_TRUE(contains(log, "Frames: fetched ")) << log;
     EXPECT_TRUE(contains(log, "Verdict: pass.")) << log;
+    EXPECT_FALSE(hasErrorLine(log, "could not be started")) << log;
 }
 
 struct FaultCase {

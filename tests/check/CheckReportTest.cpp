@@ -148,9 +148,12 @@ TEST(CheckReport, OpensInABrowserWithoutConsoleErrorOrRequestAndShowsItsParts)
         EXPECT_GT(banner.count("#C8E6C9") ? banner.at("#C8E6C9") : 0, bannerPixels / 2) << size;
         const auto all = colours(shot);
         // Lines across the plots, not the legends alone (about a third as
-        // many): channel 1's colour draws four medians too, channel 2's two.
-        EXPECT_GE(pixelsOf(all, bluish), width) << size << ": channel 1's lines";
-        EXPECT_GE(pixelsOf(all, orangeish), width / 2) << size << ": channel 2's lines";
+        // many at a desk's width): channel 1's colour draws four medians
+        // too, channel 2's two. How long the lines are follows the run's
+        // figures, which a loaded machine flattens: three quarters of the
+        // width stays well above the legends.
+        EXPECT_GE(pixelsOf(all, bluish), width * 3 / 4) << size << ": channel 1's lines";
+        EXPECT_GE(pixelsOf(all, orangeish), width * 3 / 8) << size << ": channel 2's lines";
     }
 }
 
