@@ -169,10 +169,9 @@ std::string frameLogRowOf(const recording::RecordedRow &row)
     record.cardMs = row.cardMs;
     record.cardIntervalMs = row.cardIntervalMs;
     record.transferNs = row.transferNs;
-    // Every outcome, the last one the card's size change.
-    for (int o = 0; o <= int(FrameOutcome::SizeChange); ++o)
-        if (row.result == frameOutcomeKey(FrameOutcome(o)))
-            record.outcome = FrameOutcome(o);
+    const std::optional<FrameOutcome> outcome = frameOutcomeOfKey(row.result);
+    EXPECT_TRUE(outcome) << row.result;
+    record.outcome = outcome.value_or(FrameOutcome{});
     return check::frameLogRow(record);
 }
 
